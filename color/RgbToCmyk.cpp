@@ -1,0 +1,1 @@
+#include "prn/CPrnFile.h"

@@ -1,0 +1,140 @@
+#include "platform/CFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ErrorText(int nErrno, const CString& fileName) {
+    return std::string(std::strerror(nErrno)) + ": " + fileName.str();
+}
+
+// The mode a newly created file gets: that of the file it replaces, else the default under umask.
+mode_t CreationMode(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+CFileException::CFileException(int nErrno, const CString& fileName)
+    : std::runtime_error(ErrorText(nErrno, fileName)), m_lOsError(nErrno), m_strFileName(fileName) {}
+
+CFile::~CFile() { Abort(); }
+
+BOOL CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
+    Abort();
+    m_path = path;
+    m_bFailed = false;
+    const bool bCreate = (nOpenFlags & modeCreate) != 0;
+    if (bCreate) {
+        std::string temp = path.str() + ".XXXXXX";
+        int fd = ::mkstemp(temp.data());
+        if (fd < 0) {
+            if (pError)
+                *pError = CFileException(errno, path);
+            return FALSE;
+        }
+        ::fchmod(fd, CreationMode(path.str()));
+        m_fd = fd;
+        m_tempPath = temp;
+        return TRUE;
+    }
+    int flags = (nOpenFlags & modeReadWrite) ? O_RDWR : (nOpenFlags & modeWrite) ? O_WRONLY : O_RDONLY;
+    int fd = ::open(path.GetString(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            errno = EISDIR;
+        }
+    }
+    if (fd < 0) {
+        if (pError)
+            *pError = CFileException(errno, path);
+        return FALSE;
+    }
+    m_fd = fd;
+    return TRUE;
+}
+
+ULONGLONG CFile::GetLength() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        Throw(errno);
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+UINT CFile::Read(void* pBuf, UINT nCount) {
+    auto* p = static_cast<char*>(pBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        ssize_t n = ::read(m_fd, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Throw(errno);
+        }
+        if (n == 0)
+            break;
+        nDone += static_cast<UINT>(n);
+    }
+    return nDone;
+}
+
+void CFile::Write(const void* pBuf, UINT nCount) {
+    const auto* p = static_cast<const char*>(pBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        ssize_t n = ::write(m_fd, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_bFailed = true;
+            Throw(errno);
+        }
+        nDone += static_cast<UINT>(n);
+    }
+}
+
+void CFile::Close() {
+    if (m_fd < 0)
+        return;
+    int fd = m_fd;
+    m_fd = -1;
+    int nCloseErr = ::close(fd) == 0 ? 0 : errno;
+    if (m_tempPath.empty()) {
+        if (nCloseErr)
+            Throw(nCloseErr);
+        return;
+    }
+    std::string temp = std::move(m_tempPath);
+    m_tempPath.clear();
+    if (m_bFailed || nCloseErr || ::rename(temp.c_str(), m_path.GetString()) != 0) {
+        int nErr = nCloseErr ? nCloseErr : (m_bFailed ? EIO : errno);
+        ::unlink(temp.c_str());
+        Throw(nErr);
+    }
+}
+
+void CFile::Abort() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+}
+
+void CFile::Throw(int nErrno) const { throw CFileException(nErrno, m_path); }

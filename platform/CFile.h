@@ -1,0 +1,46 @@
+#pragma once
+// Binary file access. A file opened with modeCreate is written into a temporary file in the
+// same folder and moved over the target only by a successful Close, so a failed or abandoned
+// write never destroys the file that was there.
+#include "platform/CFileException.h"
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+class CFile {
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareDenyWrite = 0x0020,
+        modeCreate = 0x1000,
+        typeBinary = 0x8000,
+    };
+
+    CFile() = default;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+    // An open file is closed; a created file that was never closed is discarded.
+    ~CFile();
+
+    // Returns FALSE when the file cannot be opened, with the reason in *pError if given.
+    BOOL Open(const CString& path, UINT nOpenFlags, CFileException* pError = nullptr);
+    ULONGLONG GetLength() const;
+    // Reads up to nCount bytes; returns fewer only at the end of the file. Throws CFileException.
+    UINT Read(void* pBuf, UINT nCount);
+    // Writes all nCount bytes or throws CFileException.
+    void Write(const void* pBuf, UINT nCount);
+    // Closes the file; a created file replaces the target here. Throws CFileException.
+    void Close();
+    // Closes without reporting errors and discards a created file.
+    void Abort();
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    [[noreturn]] void Throw(int nErrno) const;
+
+    int m_fd = -1;
+    CString m_path;
+    std::string m_tempPath; // set while a created file is being written
+    bool m_bFailed = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// A ".prn" raster file: its header is this object's data; it reads and writes the format and
+// converts between ink layers and colour planes.
+#include "platform/CString.h"
+#include "prn/PrnHeader.h"
+
+#include <opencv2/core.hpp>
+#include <vector>
+
+class CPrnFile {
+public:
+    CPrnFile() { m_header.nMagic = kPrnMagic; }
+
+    // Reads the file into 8-bit layers, replacing `layers` and the four out-values on success.
+    // On failure shows its message (when it has one) and leaves every argument as it was.
+    bool Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpiX, int& nDpiY,
+              std::vector<cv::Mat>& layers);
+
+    // Writes `layers` as a file of nColorBit bits per dot; converts the dots in place to the
+    // codes written (or to 255 - v with bInvert).
+    bool Write(const CString& sPath, unsigned nWidth, unsigned nHeight, unsigned nColor,
+               unsigned nColorBit, int nDpiX, int nDpiY, std::vector<cv::Mat>& layers,
+               bool bInvert);
+
+    // Layers 0..3 as cyan, magenta, yellow, black -> planes blue, green, red.
+    bool CmykToRgb(const std::vector<cv::Mat>& layers, std::vector<cv::Mat>& planes);
+    // Planes blue, green, red -> layers cyan, magenta, yellow, black.
+    bool RgbToCmyk(const std::vector<cv::Mat>& planes, std::vector<cv::Mat>& layers);
+
+    const PrnHeader& GetHeader() const { return m_header; }
+
+private:
+    PrnHeader m_header{};
+};
+
+static_assert(sizeof(CPrnFile) == sizeof(PrnHeader));

@@ -7,6 +7,7 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using LONG = std::int32_t;
+using SHORT = std::int16_t;
 using BOOL = int;
 using ULONGLONG = std::uint64_t;
 using UINT_PTR = std::uintptr_t;

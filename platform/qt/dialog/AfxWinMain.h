@@ -1,0 +1,7 @@
+#pragma once
+// The program's start: the viewer's main() returns AfxWinMain(argc, argv).
+
+// Creates the QApplication, installs the dialogs, the real message box and file dialog, runs the
+// application object's InitInstance (and, when it returns TRUE, the event loop until the main
+// window is gone) and returns ExitInstance's code; 1 when there is no application object.
+int AfxWinMain(int argc, char** argv);

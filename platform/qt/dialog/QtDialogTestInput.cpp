@@ -1,0 +1,148 @@
+#include "platform/qt/dialog/QtDialogTestInput.h"
+
+#include "platform/qt/QtNativeWindow.h"
+#include "platform/qt/QtTestInput.h"
+#include "platform/window/WindowSystem.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+QWidget* LiveWidget(CWnd* pWnd) {
+    if (pWnd == nullptr || !WindowSystem::IsLive(pWnd->GetSafeHwnd())) return nullptr;
+    return QtNativeWindow::WidgetOf(pWnd->GetSafeHwnd());
+}
+
+void SendButton(QWidget* pTarget, QEvent::Type type, QPoint local, QPoint global) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+    const QPointF scene = pTarget->window()->mapFromGlobal(QPointF(global));
+    QMouseEvent event(type, QPointF(local), scene, QPointF(global), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &event);
+}
+
+QWidget* ActiveModal() {
+    return QApplication::activeModalWidget();
+}
+
+} // namespace
+
+namespace QtDialogTestInput {
+
+bool Click(CWnd* pWnd, CPoint client) {
+    QWidget* pWidget = LiveWidget(pWnd);
+    if (pWidget == nullptr) return false;
+    const QPoint point(client.x, client.y);
+    QWidget* pTarget = pWidget->childAt(point);
+    if (pTarget == nullptr) pTarget = pWidget;
+    const QPoint local = pTarget->mapFrom(pWidget, point);
+    const QPoint global = pWidget->mapToGlobal(point);
+    QtTestInput::SetCursorPos(CPoint(global.x(), global.y()));
+    QPointer<QWidget> target = pTarget;
+    SendButton(pTarget, QEvent::MouseButtonPress, local, global);
+    if (target) SendButton(target, QEvent::MouseButtonRelease, local, global);
+    return true;
+}
+
+bool PressKey(CWnd* pWnd, int nVirtKey) {
+    QWidget* pWidget = LiveWidget(pWnd);
+    if (pWidget == nullptr) return false;
+    pWidget->activateWindow();
+    pWnd->SetFocus();
+    pWidget->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    if (!QtTestInput::SendKey(nVirtKey, true)) return false;
+    return QtTestInput::SendKey(nVirtKey, false);
+}
+
+bool CloseBox(CWnd* pWnd) {
+    QWidget* pWidget = LiveWidget(pWnd);
+    if (pWidget == nullptr) return false;
+    pWidget->window()->close();
+    return true;
+}
+
+std::string FontFamily(CWnd* pWnd) {
+    QWidget* pWidget = LiveWidget(pWnd);
+    if (pWidget == nullptr) return std::string();
+    return QFontInfo(pWidget->font()).family().toStdString();
+}
+
+std::string ListCellText(CWnd* pList, int nItem, int nSubItem) {
+    auto* pView = qobject_cast<QAbstractItemView*>(LiveWidget(pList));
+    if (pView == nullptr || pView->model() == nullptr) return std::string();
+    const QModelIndex index = pView->model()->index(nItem, nSubItem);
+    return pView->model()->data(index, Qt::DisplayRole).toString().toStdString();
+}
+
+bool ListRowHasCheckBox(CWnd* pList, int nItem, bool* pbChecked) {
+    auto* pView = qobject_cast<QAbstractItemView*>(LiveWidget(pList));
+    if (pView == nullptr || pView->model() == nullptr) return false;
+    const QVariant state =
+        pView->model()->data(pView->model()->index(nItem, 0), Qt::CheckStateRole);
+    if (!state.isValid()) return false;
+    if (pbChecked != nullptr) *pbChecked = state.value<Qt::CheckState>() == Qt::Checked;
+    return true;
+}
+
+bool BusyCursorShown() {
+    const QCursor* pCursor = QApplication::overrideCursor();
+    return pCursor != nullptr && pCursor->shape() == Qt::WaitCursor;
+}
+
+bool HasWindowIcon(CWnd* pWnd) {
+    QWidget* pWidget = LiveWidget(pWnd);
+    return pWidget != nullptr && !pWidget->window()->windowIcon().isNull();
+}
+
+void RunLater(int ms, std::function<void()> fn) {
+    QTimer::singleShot(std::max(ms, 0), QCoreApplication::instance(), std::move(fn));
+}
+
+std::string ActiveMessageBoxText() {
+    auto* pBox = qobject_cast<QMessageBox*>(ActiveModal());
+    return pBox != nullptr ? pBox->text().toStdString() : std::string();
+}
+
+std::string ActiveFileDialogFilters() {
+    auto* pDialog = qobject_cast<QFileDialog*>(ActiveModal());
+    return pDialog != nullptr ? pDialog->nameFilters().join(QStringLiteral(";;")).toStdString()
+                              : std::string();
+}
+
+bool ChooseFileInActiveDialog(const std::string& path) {
+    auto* pDialog = qobject_cast<QFileDialog*>(ActiveModal());
+    if (pDialog == nullptr) return false;
+    // As a user would: go to the file's folder, type its name, press the accept button.
+    const QFileInfo file(QString::fromStdString(path));
+    pDialog->setDirectory(file.absolutePath());
+    auto* pNameEdit = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (pNameEdit == nullptr) return false;
+    pNameEdit->setText(file.fileName());
+    QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
+    return true;
+}
+
+bool DismissActiveModal() {
+    if (auto* pBox = qobject_cast<QMessageBox*>(ActiveModal())) {
+        pBox->done(QMessageBox::Ok);
+        return true;
+    }
+    if (auto* pDialog = qobject_cast<QDialog*>(ActiveModal())) {
+        pDialog->reject();
+        return true;
+    }
+    return false;
+}
+
+} // namespace QtDialogTestInput

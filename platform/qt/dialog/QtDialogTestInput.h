@@ -1,0 +1,44 @@
+#pragma once
+// Test support for dialogs and controls: real Qt input delivered to the native widgets (buttons,
+// list views), and answers to the modal boxes Qt shows, so tests drive the same path as a user
+// without including Qt. Each input call returns once Qt has delivered the events.
+#include "platform/window/CWnd.h"
+
+#include <functional>
+#include <string>
+
+namespace QtDialogTestInput {
+
+// Moves the cursor to the point (client coordinates of pWnd) and clicks the left button on the
+// deepest widget there (press and release). False when the window does not exist.
+bool Click(CWnd* pWnd, CPoint client);
+// Gives pWnd the keyboard focus and presses and releases the key there (VK_DOWN, VK_RETURN,
+// VK_ESCAPE ...). False when the window does not exist or the key is unknown.
+bool PressKey(CWnd* pWnd, int nVirtKey);
+// Closes the top-level window as its close box does. False when the window does not exist.
+bool CloseBox(CWnd* pWnd);
+// The family of the font the window's widget really draws with; empty when there is no widget.
+std::string FontFamily(CWnd* pWnd);
+
+// The text the list view shows in a cell (asked of its owner as for drawing); empty for none.
+std::string ListCellText(CWnd* pList, int nItem, int nSubItem);
+// Whether the list view draws a check box in the row, and whether it is checked.
+bool ListRowHasCheckBox(CWnd* pList, int nItem, bool* pbChecked);
+// Whether the busy cursor is shown.
+bool BusyCursorShown();
+// Whether the top-level window has an icon.
+bool HasWindowIcon(CWnd* pWnd);
+
+// Runs fn from the event loop after about ms milliseconds (also inside modal loops).
+void RunLater(int ms, std::function<void()> fn);
+// The text of the modal message box now shown; empty when none is shown.
+std::string ActiveMessageBoxText();
+// The name filters of the modal file dialog now shown, joined by ";;"; empty when none.
+std::string ActiveFileDialogFilters();
+// Chooses the path in the modal file dialog now shown and accepts it; false when none is shown.
+bool ChooseFileInActiveDialog(const std::string& path);
+// Closes the modal box now shown (message box or file dialog) as its Cancel or OK button would;
+// false when none is shown.
+bool DismissActiveModal();
+
+} // namespace QtDialogTestInput

@@ -1,0 +1,71 @@
+#include "app/AppIcon.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+struct InkDisc {
+    double dCenterX; // in icon widths
+    double dCenterY;
+    double dRadius;
+    // Share of red, green and blue light the ink takes away, 0 to 1.
+    std::array<double, 3> absorbs;
+};
+
+// Cyan takes red, magenta green, yellow blue; black takes all three.
+constexpr std::array<InkDisc, 4> kDiscs = {{
+    {0.35, 0.35, 0.27, {1.0, 0.0, 0.0}},
+    {0.65, 0.35, 0.27, {0.0, 1.0, 0.0}},
+    {0.35, 0.65, 0.27, {0.0, 0.0, 1.0}},
+    {0.65, 0.65, 0.27, {0.85, 0.85, 0.85}},
+}};
+
+// Samples per pixel side: smooth edges at 16 and 32 pixels.
+constexpr int kSubSamples = 4;
+
+} // namespace
+
+PixelSurface DrawInkDiscsIcon(int nSize) {
+    PixelSurface icon(nSize, nSize);
+    if (icon.IsEmpty()) return icon;
+    const double dStep = 1.0 / (static_cast<double>(nSize) * kSubSamples);
+    for (int y = 0; y < icon.height; ++y) {
+        std::uint32_t* pRow = icon.Row(y);
+        for (int x = 0; x < icon.width; ++x) {
+            std::array<double, 3> light = {0.0, 0.0, 0.0};
+            int nCovered = 0;
+            for (int sy = 0; sy < kSubSamples; ++sy) {
+                for (int sx = 0; sx < kSubSamples; ++sx) {
+                    const double u = (x * kSubSamples + sx + 0.5) * dStep;
+                    const double v = (y * kSubSamples + sy + 0.5) * dStep;
+                    std::array<double, 3> sample = {1.0, 1.0, 1.0};
+                    bool bInked = false;
+                    for (const InkDisc& disc : kDiscs) {
+                        const double du = u - disc.dCenterX;
+                        const double dv = v - disc.dCenterY;
+                        if (du * du + dv * dv > disc.dRadius * disc.dRadius) continue;
+                        bInked = true;
+                        for (int c = 0; c < 3; ++c)
+                            sample[c] *= 1.0 - disc.absorbs[c];
+                    }
+                    if (!bInked) continue;
+                    ++nCovered;
+                    for (int c = 0; c < 3; ++c)
+                        light[c] += sample[c];
+                }
+            }
+            // Colour is the mean over the inked samples; coverage becomes the alpha.
+            const double dCovered = nCovered > 0 ? nCovered : 1.0;
+            const auto channel = [&](int c) {
+                return static_cast<std::uint32_t>(255.0 * light[c] / dCovered + 0.5);
+            };
+            const auto nAlpha =
+                static_cast<std::uint32_t>(255.0 * nCovered / (kSubSamples * kSubSamples) + 0.5);
+            pRow[x] = nCovered == 0
+                          ? 0x00FFFFFFu
+                          : (nAlpha << 24) | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+        }
+    }
+    return icon;
+}

@@ -1,0 +1,22 @@
+#include "cli/Diagnostics.h"
+
+#include <cstdio>
+#include <utility>
+
+void PrintError(std::string_view sCommand, std::string_view sText) {
+    std::string sLine = "tintarium-cli";
+    if (!sCommand.empty()) sLine.append(" ").append(sCommand);
+    sLine.append(": ").append(sText).append("\n");
+    std::fputs(sLine.c_str(), stderr);
+}
+
+MessageCapture::MessageCapture() {
+    m_previous = SetMessageBoxPresenter([this](const CString& text, UINT) {
+        m_messages.push_back(text.str());
+        return IDOK;
+    });
+}
+
+MessageCapture::~MessageCapture() {
+    SetMessageBoxPresenter(std::move(m_previous));
+}

@@ -1,0 +1,118 @@
+#include "cli/HeaderCheck.h"
+
+#include "platform/CFile.h"
+#include "prn/CheckedSize.h"
+#include "prn/PrnHeaderCheck.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t kMaxSide = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+
+std::string Num(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+std::string Hex(std::uint32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", n);
+    return buf;
+}
+
+} // namespace
+
+HeaderCheck HeaderCheck::Inspect(const CString& sPath) {
+    CFile file;
+    CFileException error;
+    if (!file.Open(sPath, CFile::modeRead | CFile::typeBinary, &error)) throw error;
+    std::uint64_t nSize = file.GetLength();
+    std::optional<PrnHeader> header;
+    if (nSize >= kPrnHeaderSize) {
+        PrnHeader h{};
+        if (file.Read(&h, sizeof h) == sizeof h) header = h;
+    }
+    file.Close();
+    return HeaderCheck(nSize, header);
+}
+
+HeaderCheck::HeaderCheck(std::uint64_t nFileSize, std::optional<PrnHeader> header)
+    : m_nFileSize(nFileSize), m_header(header) {}
+
+std::optional<std::uint64_t> HeaderCheck::ExpectedSize() const {
+    if (!m_header) return std::nullopt;
+    auto nRaster = CheckedProduct(m_header->nLineBytes, m_header->nHeight, m_header->nColor);
+    return nRaster ? CheckedAdd(kPrnHeaderSize, *nRaster) : std::nullopt;
+}
+
+std::vector<std::string> HeaderCheck::Refusals() const {
+    std::vector<std::string> reasons;
+    if (!m_header) {
+        reasons.push_back("the file is " + Num(m_nFileSize) +
+                          " bytes long, shorter than the 48-byte header");
+        return reasons;
+    }
+    const PrnHeader& h = *m_header;
+    if (m_nFileSize > kPrnMaxFileLength)
+        reasons.push_back("the file is " + Num(m_nFileSize) +
+                          " bytes long; a .prn file must be smaller than 4 GiB");
+    if (h.nColor > kPrnMaxLayers) {
+        reasons.push_back("the header declares " + Num(h.nColor) +
+                          " layers (nColor); a .prn file holds at most 8");
+        return reasons; // the reader looks no further
+    }
+    const std::string sDeclared = "48 + nLineBytes " + Num(h.nLineBytes) + " x nHeight " +
+                                  Num(h.nHeight) + " x nColor " + Num(h.nColor);
+    if (auto nExpected = ExpectedSize(); !nExpected)
+        reasons.push_back("the header declares a file of " + sDeclared +
+                          " bytes, more than 64 bits can count");
+    else if (m_nFileSize < *nExpected)
+        reasons.push_back("the file is " + Num(m_nFileSize) +
+                          " bytes long, but its header declares " + sDeclared + " = " +
+                          Num(*nExpected) + " bytes (" + Num(*nExpected - m_nFileSize) +
+                          " missing)");
+    if (h.nColor == 0) return reasons; // no layer is made, whatever the dimensions say
+    if (h.nWidth > kMaxSide)
+        reasons.push_back("nWidth " + Num(h.nWidth) +
+                          " is more dots than a layer can hold (at most " + Num(kMaxSide) + ")");
+    if (h.nHeight > kMaxSide)
+        reasons.push_back("nHeight " + Num(h.nHeight) +
+                          " is more lines than a layer can hold (at most " + Num(kMaxSide) + ")");
+    if (reasons.empty() && CheckPrnHeader(h, m_nFileSize) == PrnHeaderVerdict::kImplausible) {
+        auto nDots = PrnDotCount(h);
+        reasons.push_back(
+            "the header declares nColor " + Num(h.nColor) + " x nHeight " + Num(h.nHeight) +
+            " x nWidth " + Num(h.nWidth) + " = " + (nDots ? Num(*nDots) : "too many") +
+            " dots, far more than its raster of " + Num(PrnRasterBytes(h).value_or(0)) +
+            " bytes can carry (at most " + Num(kPrnDotsPerRasterByte) + " dots a byte, plus " +
+            Num(kPrnSlackDots) + ")");
+    }
+    return reasons;
+}
+
+std::vector<std::string> HeaderCheck::Warnings() const {
+    std::vector<std::string> warnings;
+    if (!m_header) return warnings;
+    const PrnHeader& h = *m_header;
+    if (h.nMagic != kPrnMagic)
+        warnings.push_back("nMagic is " + Hex(h.nMagic) + ", not 0x5555 (it is not examined)");
+    if (h.nColor == 0) warnings.push_back("the file holds no layers (nColor 0)");
+    const bool bKnownDepth =
+        h.nColorBit == 1 || h.nColorBit == 2 || h.nColorBit == 4 || h.nColorBit == 8;
+    if (!bKnownDepth)
+        warnings.push_back("nColorBit " + Num(h.nColorBit) +
+                           " is not 1, 2, 4 or 8: every dot reads as 0");
+    if (bKnownDepth) {
+        std::uint64_t nDataBytes = (std::uint64_t{h.nWidth} * h.nColorBit + 7) / 8;
+        if (h.nLineBytes < nDataBytes)
+            warnings.push_back("a line slot of nLineBytes " + Num(h.nLineBytes) +
+                               " bytes is shorter than the " + Num(nDataBytes) + " bytes that " +
+                               Num(h.nWidth) + " dots need: the dots beyond it read as 0");
+    }
+    if (auto nExpected = ExpectedSize(); nExpected && m_nFileSize > *nExpected)
+        warnings.push_back(Num(m_nFileSize - *nExpected) +
+                           " bytes after the declared raster are ignored");
+    return warnings;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What a ".prn" file's length and header say about it, field by field: the reasons the reader
+// refuses it, and what it accepts but a user should know, for `info` and for silent refusals.
+#include "platform/CString.h"
+#include "prn/PrnHeader.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class HeaderCheck {
+public:
+    // Reads the file's length and its first 48 bytes; throws CFileException when the file
+    // cannot be opened or read.
+    static HeaderCheck Inspect(const CString& sPath);
+
+    // `header` is absent when the file holds fewer than 48 bytes.
+    HeaderCheck(std::uint64_t nFileSize, std::optional<PrnHeader> header);
+
+    std::uint64_t FileSize() const { return m_nFileSize; }
+    const std::optional<PrnHeader>& Header() const { return m_header; }
+    // 48 + nLineBytes x nHeight x nColor, or nothing without a header or beyond 64 bits.
+    std::optional<std::uint64_t> ExpectedSize() const;
+
+    // Why the reader refuses this file, in the order it checks; empty when nothing is wrong.
+    std::vector<std::string> Refusals() const;
+    // What the reader accepts but reads differently from what the header may suggest.
+    std::vector<std::string> Warnings() const;
+
+private:
+    std::uint64_t m_nFileSize;
+    std::optional<PrnHeader> m_header;
+};

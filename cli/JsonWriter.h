@@ -1,0 +1,44 @@
+#pragma once
+// A small writer of indented JSON text: objects, arrays, strings, numbers, booleans and null.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& sOut) : m_sOut(sOut) {}
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    // Names the next value of the enclosing object.
+    void Key(std::string_view sKey);
+
+    // Text as UTF-8; bytes that are not valid UTF-8 become U+FFFD.
+    void String(std::string_view sText);
+    void Integer(std::int64_t n);
+    void Unsigned(std::uint64_t n);
+    // A number with a fixed count of decimals.
+    void Number(double d, int nDecimals);
+    void Bool(bool b);
+    void Null();
+
+private:
+    void BeforeValue();
+    void Open(char c);
+    void Close(char c);
+    void NewLine();
+
+    struct Level {
+        bool bObject;
+        int nCount;
+    };
+    std::string& m_sOut;
+    std::vector<Level> m_levels;
+    bool m_bAfterKey = false;
+};
+
+// The text as the body of a JSON string (quotes not included).
+std::string JsonEscape(std::string_view sText);

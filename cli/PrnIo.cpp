@@ -1,0 +1,70 @@
+#include "cli/PrnIo.h"
+
+#include "cli/Diagnostics.h"
+#include "cli/HeaderCheck.h"
+#include "platform/CFileException.h"
+#include "prn/CPrnFile.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::uint64_t SizeOrZero(const std::string& sPath) {
+    std::error_code ec;
+    std::uintmax_t nSize = std::filesystem::file_size(sPath, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(nSize);
+}
+
+} // namespace
+
+PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
+    PrnReadResult result;
+    MessageCapture capture;
+    CPrnFile prnFile;
+    progress.Begin("reading " + sPath, SizeOrZero(sPath));
+    PrnContent& c = result.content;
+    result.bOk = prnFile.Read(CString(sPath), c.nColor, c.nColorBit, c.nDpiX, c.nDpiY, c.layers);
+    progress.Finish();
+    if (result.bOk) {
+        c.header = prnFile.GetHeader();
+        return result;
+    }
+    result.reasons = capture.Messages();
+    try {
+        for (std::string& sReason : HeaderCheck::Inspect(CString(sPath)).Refusals())
+            result.reasons.push_back(std::move(sReason));
+    } catch (const CFileException& e) {
+        result.reasons.emplace_back(e.m_lOsError ? std::strerror(e.m_lOsError) : e.what());
+    }
+    if (result.reasons.empty())
+        result.reasons.emplace_back(
+            "the reader refused the file without a reason (out of memory?)");
+    return result;
+}
+
+bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector<cv::Mat>& layers,
+              unsigned nColorBit, int nDpiX, int nDpiY, Progress& progress) {
+    MessageCapture capture;
+    CPrnFile prnFile;
+    const unsigned nWidth = layers.empty() ? 0 : static_cast<unsigned>(layers[0].cols);
+    const unsigned nHeight = layers.empty() ? 0 : static_cast<unsigned>(layers[0].rows);
+    progress.Begin("writing " + sPath, std::uint64_t{nWidth} * nHeight * layers.size());
+    bool bOk = prnFile.Write(CString(sPath), nWidth, nHeight, static_cast<unsigned>(layers.size()),
+                             nColorBit, nDpiX, nDpiY, layers, false);
+    progress.Finish();
+    if (!bOk) {
+        std::vector<std::string> reasons = capture.Messages();
+        if (reasons.empty())
+            reasons.emplace_back("the writer refused the file without a reason (out of memory?)");
+        PrintReasons(sCommand, sPath, reasons);
+    }
+    return bOk;
+}
+
+void PrintReasons(const std::string& sCommand, const std::string& sPath,
+                  const std::vector<std::string>& reasons) {
+    for (const std::string& sReason : reasons)
+        PrintError(sCommand, sPath + ": " + sReason);
+}

@@ -1,0 +1,176 @@
+// `render`: one layer, every layer, or the colour composite of a file, as images.
+#include "cli/Command.h"
+#include "cli/Diagnostics.h"
+#include "cli/ImageOutput.h"
+#include "cli/PrnIo.h"
+#include "prn/CPrnFile.h"
+
+#include <filesystem>
+#include <limits>
+#include <opencv2/core.hpp>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const OptionSpec kOptions[] = {
+    {"layer", 0, true},    {"composite", 0, false}, {"layers", 0, true},
+    {"output", 'o', true}, {"format", 0, true},
+};
+
+enum class What { kLayer, kComposite, kAllLayers };
+
+struct RenderRequest {
+    std::string sInput;
+    std::string sOutput;
+    What eWhat = What::kLayer;
+    int nLayer = 0;
+    std::string sFormat = "png"; // with kAllLayers
+};
+
+RenderRequest ParseRequest(const CliArgs& args) {
+    RenderRequest r;
+    r.sInput = args.SingleOperand("FILE.prn");
+    const int nChoices =
+        int(args.Has("layer")) + int(args.Has("composite")) + int(args.Has("layers"));
+    if (nChoices != 1) throw UsageError("give exactly one of --layer K, --composite, --layers all");
+    r.sOutput = args.Required("output");
+    if (auto sLayer = args.Value("layer")) {
+        r.eWhat = What::kLayer;
+        r.nLayer = static_cast<int>(
+            ParseCount(*sLayer, "--layer", 0, std::numeric_limits<std::int32_t>::max()));
+    } else if (args.Has("composite")) {
+        r.eWhat = What::kComposite;
+    } else {
+        if (*args.Value("layers") != "all")
+            throw UsageError("--layers: expected 'all', got '" + *args.Value("layers") + "'");
+        r.eWhat = What::kAllLayers;
+    }
+    if (r.eWhat == What::kAllLayers) {
+        if (auto sFormat = args.Value("format")) {
+            r.sFormat = *sFormat;
+            if (!r.sFormat.empty() && r.sFormat[0] == '.') r.sFormat.erase(0, 1);
+        }
+        if (r.sFormat.empty() || r.sFormat.find('/') != std::string::npos ||
+            !CanWriteImage("layer." + r.sFormat))
+            throw UsageError("--format: cannot write images of type '" + r.sFormat + "'");
+    } else {
+        if (args.Has("format"))
+            throw UsageError("--format applies to --layers all; the extension of -o chooses the "
+                             "format of a single image");
+        RequireDistinctFiles(r.sInput, r.sOutput);
+        if (ImageExtension(r.sOutput).size() < 2)
+            throw UsageError("the extension of -o chooses the image format, and '" + r.sOutput +
+                             "' has none (use e.g. .png, .tif, .pgm or .ppm)");
+        if (!CanWriteImage(r.sOutput))
+            throw UsageError("cannot write images of type '" + ImageExtension(r.sOutput) +
+                             "' (use e.g. .png, .tif, .pgm or .ppm)");
+        const std::string sExt = ImageExtension(r.sOutput);
+        if (r.eWhat == What::kComposite && (sExt == ".pgm" || sExt == ".pbm"))
+            throw UsageError("the composite is a colour image; " + sExt +
+                             " holds grey levels only (use .ppm, .png or .tif)");
+    }
+    return r;
+}
+
+int Fail(const std::string& sPath, const std::string& sText) {
+    PrintError("render", sPath + ": " + sText);
+    return kExitFailed;
+}
+
+bool Save(const std::string& sPath, const cv::Mat& image, Progress& progress) {
+    progress.Begin("writing " + sPath, image.total() * image.elemSize());
+    bool bOk = WriteImage(sPath, image);
+    progress.Finish();
+    if (!bOk) Fail(sPath, "the image codec could not write this image");
+    return bOk;
+}
+
+int RunRender(const CliArgs& args, Progress& progress) {
+    const RenderRequest r = ParseRequest(args);
+    PrnReadResult read = ReadPrn(r.sInput, progress);
+    if (!read.bOk) {
+        PrintReasons("render", r.sInput, read.reasons);
+        return kExitFailed;
+    }
+    std::vector<cv::Mat>& layers = read.content.layers;
+    const int nColor = static_cast<int>(layers.size());
+    if (nColor == 0) return Fail(r.sInput, "the file holds no layers");
+    if (layers[0].empty())
+        return Fail(r.sInput, "the layers are empty (" +
+                                  std::to_string(read.content.header.nWidth) + " x " +
+                                  std::to_string(read.content.header.nHeight) + " dots)");
+
+    switch (r.eWhat) {
+    case What::kLayer:
+        if (r.nLayer >= nColor)
+            return Fail(r.sInput, "there is no layer " + std::to_string(r.nLayer) +
+                                      "; the file has " + std::to_string(nColor) + " (0 to " +
+                                      std::to_string(nColor - 1) + ")");
+        return Save(r.sOutput, layers[r.nLayer], progress) ? kExitOk : kExitFailed;
+    case What::kComposite: {
+        if (nColor < 4)
+            return Fail(r.sInput, "a composite needs four layers (cyan, magenta, yellow, black); "
+                                  "the file has " +
+                                      std::to_string(nColor));
+        progress.Begin("building the composite", layers[0].total() * 4);
+        std::vector<cv::Mat> planes;
+        CPrnFile prnFile;
+        if (!prnFile.CmykToRgb(layers, planes))
+            return Fail(r.sInput, "the ink layers could not be converted to colour");
+        layers.clear(); // the layers are no longer needed: give their memory back
+        cv::Mat composite;
+        cv::merge(planes, composite);
+        planes.clear();
+        progress.Finish();
+        return Save(r.sOutput, composite, progress) ? kExitOk : kExitFailed;
+    }
+    case What::kAllLayers: {
+        std::error_code ec;
+        fs::create_directories(r.sOutput, ec);
+        if (ec || !fs::is_directory(r.sOutput))
+            return Fail(r.sOutput, "cannot make the folder: " +
+                                       (ec ? ec.message() : std::string("not a folder")));
+        const std::string sStem = fs::path(r.sInput).stem().string();
+        for (int k = 0; k < nColor; ++k) {
+            const std::string sPath =
+                (fs::path(r.sOutput) / (sStem + "-layer" + std::to_string(k) + "." + r.sFormat))
+                    .string();
+            if (!Save(sPath, layers[k], progress)) return kExitFailed;
+        }
+        return kExitOk;
+    }
+    }
+    return kExitFailed;
+}
+
+} // namespace
+
+const Command kRenderCommand{
+    "render",
+    "write a layer, every layer or the colour composite as an image",
+    "Usage: tintarium-cli render FILE.prn --layer K -o OUT\n"
+    "       tintarium-cli render FILE.prn --composite -o OUT\n"
+    "       tintarium-cli render FILE.prn --layers all -o DIR [--format EXT]\n"
+    "\n"
+    "Writes the decoded 8-bit layer K (0 = first) as a grey image, the composite of layers\n"
+    "0-3 (as cyan, magenta, yellow, black) as a colour image, or every layer into the folder DIR\n"
+    "as <stem>-layer<K>.<EXT>, where <stem> is FILE's name without its extension. Dot values\n"
+    "are written as stored after decoding: 0 = no ink, 255 = full ink.\n"
+    "The extension of OUT chooses the format (.png, .tif, .tiff, .pgm, .ppm, .bmp, ...); an\n"
+    "existing file is replaced only once the whole image is written.\n"
+    "\n"
+    "Options:\n"
+    "  --layer K        the layer of index K\n"
+    "  --composite      the colour composite; needs at least four layers\n"
+    "  --layers all     every layer\n"
+    "  -o, --output P   the image to write, or with --layers all the folder (made if missing)\n"
+    "  --format EXT     the image format with --layers all (default png)\n"
+    "  -h, --help       show this help\n"
+    "\n"
+    "Exit status: 0 written; 1 the file was refused, has no such layer or too few layers for a\n"
+    "composite, or an image could not be written; 2 usage error.\n",
+    kOptions,
+    RunRender,
+};

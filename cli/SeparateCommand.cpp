@@ -1,0 +1,98 @@
+// `separate`: a colour image separated into cyan, magenta, yellow and black, written as ".prn".
+#include "cli/Command.h"
+#include "cli/Diagnostics.h"
+#include "cli/Dither.h"
+#include "cli/PrnIo.h"
+#include "platform/CFile.h"
+#include "prn/CPrnFile.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+namespace {
+
+const OptionSpec kOptions[] = {
+    {"output", 'o', true}, {"bits", 0, true},    {"dpi", 0, true},
+    {"invert", 0, false},  {"dither", 0, false},
+};
+
+int RunSeparate(const CliArgs& args, Progress& progress) {
+    const std::string& sInput = args.SingleOperand("IN (an image)");
+    const std::string sOutput = args.Required("output");
+    RequireDistinctFiles(sInput, sOutput);
+    const unsigned nColorBit = args.Has("bits") ? ParseColorBit(*args.Value("bits")) : 8;
+    const Dpi dpi = args.Has("dpi") ? ParseDpi(*args.Value("dpi")) : Dpi{};
+
+    std::uint64_t nInputSize = 0;
+    {
+        // Opening it first gives the system's reason when the image cannot be read at all.
+        CFile file;
+        CFileException error;
+        if (!file.Open(CString(sInput), CFile::modeRead | CFile::typeBinary, &error)) throw error;
+        nInputSize = file.GetLength();
+    }
+    progress.Begin("reading " + sInput, nInputSize * 8);
+    cv::Mat image = cv::imread(sInput, cv::IMREAD_COLOR);
+    progress.Finish();
+    if (image.empty()) {
+        PrintError("separate", sInput + ": not an image the codecs can read");
+        return kExitFailed;
+    }
+
+    progress.Begin("separating inks", image.total() * 4);
+    std::vector<cv::Mat> planes;
+    cv::split(image, planes);
+    image.release();
+    std::vector<cv::Mat> layers;
+    CPrnFile prnFile;
+    if (!prnFile.RgbToCmyk(planes, layers)) {
+        PrintError("separate", sInput + ": the colour planes could not be separated");
+        return kExitFailed;
+    }
+    planes.clear();
+    progress.Finish();
+
+    if (args.Has("invert"))
+        for (cv::Mat& layer : layers)
+            cv::bitwise_not(layer, layer); // 255 - v, before the depth is chosen
+    if (args.Has("dither") && nColorBit < 8) {
+        progress.Begin("dithering");
+        for (size_t k = 0; k < layers.size(); ++k) {
+            DitherLayer(layers[k], nColorBit);
+            progress.Update(k + 1, layers.size());
+        }
+        progress.Finish();
+    }
+    return WritePrn("separate", sOutput, layers, nColorBit, dpi.nX, dpi.nY, progress) ? kExitOk
+                                                                                      : kExitFailed;
+}
+
+} // namespace
+
+const Command kSeparateCommand{
+    "separate",
+    "separate a colour image into four ink layers and write a .prn file",
+    "Usage: tintarium-cli separate IN -o OUT.prn [--bits 1|2|4|8] [--dpi X[,Y]] [--invert]\n"
+    "                               [--dither]\n"
+    "\n"
+    "Reads the colour image IN (any format the image codecs read: PNG, TIFF, JPEG, BMP, PPM ...),\n"
+    "separates it into cyan, magenta, yellow and black with full grey-component replacement\n"
+    "(black takes all the darkness the three primaries share), and writes the four layers as\n"
+    "OUT.prn in that order. An existing OUT.prn is replaced only once the whole file is written.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output P   the .prn file to write\n"
+    "  --bits N         bits per dot: 1, 2, 4 or 8 (default 8). Without --dither each dot takes\n"
+    "                   the nearest value the depth holds (1 bit: 0/255, 2 bits: 0/85/170/255,\n"
+    "                   4 bits: 0/16/.../240)\n"
+    "  --dpi X[,Y]      resolution in dots per inch, horizontal and vertical (default 720; Y = X\n"
+    "                   when omitted)\n"
+    "  --invert         write every ink as 255 - v (a negative)\n"
+    "  --dither         at 1, 2 or 4 bits, diffuse each dot's rounding error to its neighbours\n"
+    "                   (Floyd-Steinberg), as a halftoning RIP would; no effect at 8 bits\n"
+    "  -h, --help       show this help\n"
+    "\n"
+    "Exit status: 0 written; 1 the image could not be read or the file could not be written;\n"
+    "2 usage error.\n",
+    kOptions,
+    RunSeparate,
+};

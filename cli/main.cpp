@@ -1,0 +1,19 @@
+// tintarium-cli: inspects, renders, separates and writes ".prn" print rasters.
+#include "cli/Cli.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    try {
+        std::vector<std::string> words(argv + 1, argv + argc);
+        return RunCli(words);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tintarium-cli: %s\n", e.what());
+    } catch (...) {
+        std::fputs("tintarium-cli: unexpected failure\n", stderr);
+    }
+    return 1;
+}

@@ -1,0 +1,122 @@
+#include "CliFixture.h"
+
+#include "platform/MessageBox.h"
+#include "prn/CPrnFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+void CliFixture::SetUp() {
+    const auto* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string sName = std::string(pInfo->test_suite_name()) + "_" + pInfo->name();
+    for (char& c : sName)
+        if (c == '/') c = '_';
+    m_dir =
+        fs::temp_directory_path() / ("tintarium_cli_" + std::to_string(::getpid()) + "_" + sName);
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+}
+
+void CliFixture::TearDown() {
+    fs::remove_all(m_dir);
+}
+
+CliResult CliFixture::Run(const std::vector<std::string>& args) const {
+    const fs::path outPath = m_dir / ".stdout";
+    const fs::path errPath = m_dir / ".stderr";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fdOut = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fdErr = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fdOut < 0 || fdErr < 0 || ::chdir(m_dir.c_str()) != 0) ::_exit(127);
+        ::dup2(fdOut, STDOUT_FILENO);
+        ::dup2(fdErr, STDERR_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(TINTARIUM_CLI_PATH));
+        for (const std::string& s : args)
+            argv.push_back(const_cast<char*>(s.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TINTARIUM_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    CliResult result;
+    int nWait = 0;
+    while (::waitpid(pid, &nWait, 0) < 0 && errno == EINTR) {
+    }
+    result.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
+    result.sOut = Slurp(outPath);
+    result.sErr = Slurp(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return result;
+}
+
+std::string CliFixture::WritePrn(const std::string& sName, const std::vector<cv::Mat>& layers,
+                                 unsigned nColorBit, int nDpiX, int nDpiY) const {
+    std::vector<cv::Mat> copies;
+    for (const cv::Mat& layer : layers)
+        copies.push_back(layer.clone());
+    CPrnFile prnFile;
+    const std::string sPath = PathOf(sName);
+    EXPECT_TRUE(prnFile.Write(CString(sPath), static_cast<unsigned>(layers[0].cols),
+                              static_cast<unsigned>(layers[0].rows),
+                              static_cast<unsigned>(layers.size()), nColorBit, nDpiX, nDpiY, copies,
+                              false));
+    return sPath;
+}
+
+std::string CliFixture::WriteBytes(const std::string& sName, const std::string& sBytes) const {
+    const std::string sPath = PathOf(sName);
+    std::ofstream(sPath, std::ios::binary) << sBytes;
+    return sPath;
+}
+
+std::string CliFixture::WriteRaw(const std::string& sName, const PrnHeader& header,
+                                 size_t nRasterBytes) const {
+    std::string sBytes(reinterpret_cast<const char*>(&header), sizeof header);
+    sBytes.append(nRasterBytes, '\0');
+    return WriteBytes(sName, sBytes);
+}
+
+std::vector<cv::Mat> CliFixture::KnownLayers() {
+    // Layer 0 full, layer 1 full on the left half, layer 2 full on the top row, layer 3 at 128:
+    // the top-left dots carry 255 * 3 + 128, above 300 %.
+    std::vector<cv::Mat> layers(4);
+    layers[0] = cv::Mat(2, 4, CV_8UC1, cv::Scalar(255));
+    layers[1] = cv::Mat(2, 4, CV_8UC1, cv::Scalar(0));
+    layers[1](cv::Rect(0, 0, 2, 2)).setTo(255);
+    layers[2] = cv::Mat(2, 4, CV_8UC1, cv::Scalar(0));
+    layers[2].row(0).setTo(255);
+    layers[3] = cv::Mat(2, 4, CV_8UC1, cv::Scalar(128));
+    return layers;
+}
+
+PrnHeader MakeHeader(unsigned nWidth, unsigned nHeight, unsigned nColor, unsigned nColorBit) {
+    PrnHeader h{};
+    h.nMagic = kPrnMagic;
+    h.nDpiX = 720;
+    h.nDpiY = 720;
+    h.nLineBytes = (nWidth * nColorBit + 31) / 32 * 4;
+    h.nHeight = nHeight;
+    h.nWidth = nWidth;
+    h.nColor = nColor;
+    h.nColorBit = nColorBit;
+    return h;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Runs the built tintarium-cli in a scratch folder and makes the small files the tests feed it.
+#include "prn/PrnHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+struct CliResult {
+    int nStatus = -1; // exit status, or -1 when the program did not exit normally
+    std::string sOut;
+    std::string sErr;
+};
+
+class CliFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the tool with these arguments in the scratch folder.
+    CliResult Run(const std::vector<std::string>& args) const;
+
+    std::string PathOf(const std::string& sName) const { return (m_dir / sName).string(); }
+
+    // Writes the layers (copied first: the writer converts them in place) as a .prn file.
+    std::string WritePrn(const std::string& sName, const std::vector<cv::Mat>& layers,
+                         unsigned nColorBit = 8, int nDpiX = 720, int nDpiY = 720) const;
+    // Writes the bytes as they stand.
+    std::string WriteBytes(const std::string& sName, const std::string& sBytes) const;
+    // A header followed by nRasterBytes zero bytes.
+    std::string WriteRaw(const std::string& sName, const PrnHeader& header,
+                         size_t nRasterBytes) const;
+
+    // Four 8-bit layers of 2 x 4 dots with known coverage (see the source).
+    static std::vector<cv::Mat> KnownLayers();
+
+    std::filesystem::path m_dir;
+};
+
+// A header as the writer makes it for these dimensions.
+PrnHeader MakeHeader(unsigned nWidth, unsigned nHeight, unsigned nColor, unsigned nColorBit);

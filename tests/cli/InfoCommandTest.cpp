@@ -1,0 +1,146 @@
+// `info`: header fields, sizes, coverage and total ink of good files; the header and the reason
+// for files the reader refuses.
+#include "CliFixture.h"
+
+#include "prn/PrnMessages.h"
+
+namespace {
+
+bool Contains(const std::string& s, const std::string& sPart) {
+    return s.find(sPart) != std::string::npos;
+}
+
+class InfoCommandTest : public CliFixture {};
+
+TEST_F(InfoCommandTest, PrintsHeaderSizesCoverageAndTotalInk) {
+    WritePrn("known.prn", KnownLayers(), 8, 600, 300);
+    CliResult r = Run({"info", "known.prn"});
+    ASSERT_EQ(r.nStatus, 0) << r.sErr;
+    EXPECT_EQ(r.sErr, "");
+    // 4 dots at 8 bits: 4-byte slots, 48 + 4 x 2 x 4 = 80 bytes.
+    for (const char* pPart :
+         {"file size       80 bytes", "expected size   80 bytes = 48 + 4 x 2 x 4",
+          "nMagic          0x5555", "nDpiX           600 dpi", "nDpiY           300 dpi",
+          "nLineBytes      4 bytes", "nHeight         2 lines", "nWidth          4 dots",
+          "nColor          4 layers", "nColorBit       8 bits"})
+        EXPECT_TRUE(Contains(r.sOut, pPart)) << pPart << "\n" << r.sOut;
+    // Mean ink / inked dots per layer, then the largest total 255 * 3 + 128 on a quarter of the
+    // area.
+    for (const char* pPart : {"0             100.00 %    100.00 %    cyan",
+                              "1              50.00 %     50.00 %    magenta",
+                              "2              50.00 %     50.00 %    yellow",
+                              "3              50.20 %    100.00 %    black",
+                              "maximum (TAC)   350.2 %", "above 300 %     25.00 % of the area"})
+        EXPECT_TRUE(Contains(r.sOut, pPart)) << pPart << "\n" << r.sOut;
+}
+
+TEST_F(InfoCommandTest, JsonHasTheDocumentedKeys) {
+    WritePrn("known.prn", KnownLayers(), 2);
+    CliResult r = Run({"info", "known.prn", "--json"});
+    ASSERT_EQ(r.nStatus, 0) << r.sErr;
+    // At 2 bits the reader gives back 255 and 0 unchanged and 128 as 170.
+    for (const char* pPart : {"\"file\": \"known.prn\"",
+                              "\"file_size\": 80",
+                              "\"expected_size\": 80",
+                              "\"magic\": 21845",
+                              "\"dpi_x\": 720",
+                              "\"line_bytes\": 4",
+                              "\"height\": 2",
+                              "\"width\": 4",
+                              "\"reserved_24\": 0",
+                              "\"layer_count\": 4",
+                              "\"bits_per_dot\": 2",
+                              "\"reserved_36\": [",
+                              "\"readable\": true",
+                              "\"errors\": []",
+                              "\"warnings\": []",
+                              "\"index\": 3",
+                              "\"role\": \"black\"",
+                              "\"mean_ink_percent\": 66.6667",
+                              "\"inked_percent\": 100.0000",
+                              "\"max_percent\": 366.6667",
+                              "\"above_300_percent\": 25.0000"})
+        EXPECT_TRUE(Contains(r.sOut, pPart)) << pPart << "\n" << r.sOut;
+    EXPECT_EQ(r.sOut.front(), '{');
+    EXPECT_EQ(r.sOut.substr(r.sOut.size() - 2), "}\n");
+}
+
+TEST_F(InfoCommandTest, FewerThanFourLayersHaveNoTotalInk) {
+    WritePrn("two.prn", {KnownLayers()[0], KnownLayers()[1]});
+    CliResult text = Run({"info", "two.prn"});
+    EXPECT_EQ(text.nStatus, 0);
+    EXPECT_FALSE(Contains(text.sOut, "TAC"));
+    CliResult json = Run({"info", "two.prn", "--json"});
+    EXPECT_TRUE(Contains(json.sOut, "\"total_ink\": null")) << json.sOut;
+    EXPECT_TRUE(Contains(json.sOut, "\"role\": \"magenta\"")) << json.sOut;
+}
+
+TEST_F(InfoCommandTest, TruncatedFileStillShowsItsHeaderAndWhy) {
+    const PrnHeader h = MakeHeader(4, 2, 4, 8);
+    WriteRaw("short.prn", h, 20); // 32 raster bytes declared
+    CliResult r = Run({"info", "short.prn"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_TRUE(Contains(r.sOut, "nColor          4 layers")) << r.sOut;
+    EXPECT_TRUE(Contains(r.sOut, "file size       68 bytes")) << r.sOut;
+    EXPECT_TRUE(Contains(r.sErr, PrnMessage::kFileTooShort)) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "68 bytes long, but its header declares")) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "(12 missing)")) << r.sErr;
+    CliResult json = Run({"info", "short.prn", "--json"});
+    EXPECT_EQ(json.nStatus, 1);
+    EXPECT_TRUE(Contains(json.sOut, "\"readable\": false")) << json.sOut;
+    EXPECT_TRUE(Contains(json.sOut, "\"layer_count\": 4")) << json.sOut;
+    EXPECT_TRUE(Contains(json.sOut, "\"layers\": []")) << json.sOut;
+}
+
+TEST_F(InfoCommandTest, NineLayersAreExplainedByTheToolItself) {
+    // The reader refuses more than 8 layers without a message of its own.
+    WriteRaw("nine.prn", MakeHeader(4, 2, 9, 8), 9 * 2 * 4);
+    CliResult r = Run({"info", "nine.prn"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_TRUE(Contains(r.sOut, "nColor          9 layers")) << r.sOut;
+    EXPECT_TRUE(Contains(r.sErr, "nine.prn: the header declares 9 layers (nColor); a .prn file "
+                                 "holds at most 8"))
+        << r.sErr;
+}
+
+TEST_F(InfoCommandTest, HostileHeaderIsRefusedWithTheNumbers) {
+    // A 48-byte file whose empty slots would have the reader make 10^10 dots.
+    PrnHeader h = MakeHeader(100000, 100000, 1, 1);
+    h.nLineBytes = 0;
+    WriteRaw("hostile.prn", h, 0);
+    CliResult r = Run({"info", "hostile.prn"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_TRUE(Contains(r.sOut, "nWidth          100000 dots")) << r.sOut;
+    EXPECT_TRUE(Contains(r.sErr, PrnMessage::kHeaderImplausible)) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "= 10000000000 dots, far more than its raster of 0 bytes"))
+        << r.sErr;
+}
+
+TEST_F(InfoCommandTest, FileShorterThanAHeaderHasNoHeaderToShow) {
+    WriteBytes("tiny.prn", std::string(47, '\x55'));
+    CliResult r = Run({"info", "tiny.prn", "--json"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_TRUE(Contains(r.sOut, "\"header\": null")) << r.sOut;
+    EXPECT_TRUE(Contains(r.sOut, "\"file_size\": 47")) << r.sOut;
+    EXPECT_TRUE(Contains(r.sErr, "47 bytes long, shorter than the 48-byte header")) << r.sErr;
+}
+
+TEST_F(InfoCommandTest, MissingFileIsReportedWithTheSystemsReason) {
+    CliResult r = Run({"info", "missing.prn"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_TRUE(Contains(r.sErr, PrnMessage::kFileNotFound)) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "No such file or directory")) << r.sErr;
+}
+
+TEST_F(InfoCommandTest, OddButReadableHeadersAreNoted) {
+    PrnHeader h = MakeHeader(4, 2, 1, 3); // 3 bits per dot: every dot reads as 0
+    h.nMagic = 0x1234;
+    std::string sPath = WriteRaw("odd.prn", h, h.nLineBytes * 2 + 5);
+    CliResult r = Run({"info", "odd.prn"});
+    EXPECT_EQ(r.nStatus, 0) << r.sErr;
+    for (const char* pPart : {"nMagic is 0x1234, not 0x5555", "nColorBit 3 is not 1, 2, 4 or 8",
+                              "5 bytes after the declared raster are ignored"})
+        EXPECT_TRUE(Contains(r.sOut, pPart)) << pPart << "\n" << r.sOut;
+}
+
+} // namespace

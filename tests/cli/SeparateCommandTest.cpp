@@ -1,0 +1,136 @@
+// `separate`: a small image of known colours round trips through the file as RgbToCmyk gives.
+#include "CliFixture.h"
+
+#include "cli/Dither.h"
+#include "prn/CPrnFile.h"
+#include "prn/DotCodes.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+namespace {
+
+// White, black, red, green, blue, a grey, two mixed colours and their neighbours, as B, G, R.
+cv::Mat KnownColours() {
+    const cv::Vec3b colours[] = {{255, 255, 255}, {0, 0, 0},       {0, 0, 255},    {0, 255, 0},
+                                 {255, 0, 0},     {128, 128, 128}, {64, 128, 255}, {10, 20, 30}};
+    cv::Mat image(2, 8, CV_8UC3);
+    for (int x = 0; x < 8; ++x) {
+        image.at<cv::Vec3b>(0, x) = colours[x];
+        image.at<cv::Vec3b>(1, x) = colours[7 - x];
+    }
+    return image;
+}
+
+std::vector<cv::Mat> Separated(const cv::Mat& image) {
+    std::vector<cv::Mat> planes, layers;
+    cv::split(image, planes);
+    CPrnFile prnFile;
+    EXPECT_TRUE(prnFile.RgbToCmyk(planes, layers));
+    return layers;
+}
+
+struct ReadBack {
+    bool bOk = false;
+    int nColor = 0, nColorBit = 0, nDpiX = 0, nDpiY = 0;
+    std::vector<cv::Mat> layers;
+};
+
+ReadBack ReadFile(const std::string& sPath) {
+    ReadBack r;
+    CPrnFile prnFile;
+    r.bOk = prnFile.Read(CString(sPath), r.nColor, r.nColorBit, r.nDpiX, r.nDpiY, r.layers);
+    return r;
+}
+
+bool SameImage(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+struct SeparateCase {
+    const char* pName;
+    std::vector<std::string> options;
+    unsigned nColorBit;
+    bool bInvert;
+};
+
+class SeparateRoundTripTest : public CliFixture,
+                              public ::testing::WithParamInterface<SeparateCase> {};
+
+TEST_P(SeparateRoundTripTest, FileHoldsTheSeparationAtItsDepth) {
+    const SeparateCase& c = GetParam();
+    ASSERT_TRUE(cv::imwrite(PathOf("colours.png"), KnownColours()));
+    std::vector<std::string> args = {"separate", "colours.png", "-o", "out.prn"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    CliResult run = Run(args);
+    ASSERT_EQ(run.nStatus, 0) << run.sErr;
+
+    ReadBack file = ReadFile(PathOf("out.prn"));
+    ASSERT_TRUE(file.bOk);
+    EXPECT_EQ(file.nColor, 4);
+    EXPECT_EQ(file.nColorBit, static_cast<int>(c.nColorBit));
+    std::vector<cv::Mat> expected = Separated(KnownColours());
+    for (int k = 0; k < 4; ++k) {
+        cv::Mat layer = expected[k];
+        layer.forEach<uchar>([&](uchar& v, const int*) {
+            const auto n = static_cast<uchar>(c.bInvert ? 255 - v : v);
+            v = DotCodes::ReadBackValue(c.nColorBit, DotCodes::CodeOfDot(c.nColorBit, n));
+        });
+        EXPECT_TRUE(SameImage(file.layers[k], layer)) << "layer " << k << "\n"
+                                                      << file.layers[k] << "\n"
+                                                      << layer;
+    }
+}
+
+const SeparateCase kSeparateCases[] = {
+    {"EightBits", {}, 8, false},
+    {"EightBitsInverted", {"--invert"}, 8, true},
+    {"TwoBits", {"--bits", "2"}, 2, false},
+    {"OneBitInverted", {"--bits", "1", "--invert"}, 1, true},
+    {"FourBitsInverted", {"--bits", "4", "--invert"}, 4, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Depths, SeparateRoundTripTest, ::testing::ValuesIn(kSeparateCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
+class SeparateCommandTest : public CliFixture {};
+
+TEST_F(SeparateCommandTest, ResolutionIsWrittenAsGiven) {
+    ASSERT_TRUE(cv::imwrite(PathOf("colours.png"), KnownColours()));
+    ASSERT_EQ(Run({"separate", "colours.png", "-o", "a.prn", "--dpi", "300,600"}).nStatus, 0);
+    ReadBack a = ReadFile(PathOf("a.prn"));
+    EXPECT_EQ(a.nDpiX, 300);
+    EXPECT_EQ(a.nDpiY, 600);
+    ASSERT_EQ(Run({"separate", "colours.png", "-o", "b.prn", "--dpi=1440"}).nStatus, 0);
+    ReadBack b = ReadFile(PathOf("b.prn"));
+    EXPECT_EQ(b.nDpiX, 1440);
+    EXPECT_EQ(b.nDpiY, 1440);
+    ASSERT_EQ(Run({"separate", "colours.png", "-o", "c.prn"}).nStatus, 0);
+    EXPECT_EQ(ReadFile(PathOf("c.prn")).nDpiX, 720);
+}
+
+class SeparateDitherTest : public CliFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SeparateDitherTest, DitheringKeepsTheMeanInk) {
+    // A smooth image; each dithered layer must carry the ink of the 8-bit separation.
+    cv::Mat image(64, 96, CV_8UC3);
+    for (int y = 0; y < image.rows; ++y)
+        for (int x = 0; x < image.cols; ++x)
+            image.at<cv::Vec3b>(y, x) = cv::Vec3b(
+                static_cast<uchar>(x * 2), static_cast<uchar>(y * 3), static_cast<uchar>(200 - x));
+    ASSERT_TRUE(cv::imwrite(PathOf("smooth.png"), image));
+    const std::string sBits = std::to_string(GetParam());
+    ASSERT_EQ(Run({"separate", "smooth.png", "-o", "d.prn", "--bits", sBits, "--dither"}).nStatus,
+              0);
+    ReadBack file = ReadFile(PathOf("d.prn"));
+    ASSERT_TRUE(file.bOk);
+    std::vector<cv::Mat> exact = Separated(image);
+    for (int k = 0; k < 4; ++k) {
+        cv::Mat clipped; // at 4 bits nothing above 240 can be written
+        cv::min(exact[k], ReadBackMax(static_cast<unsigned>(GetParam())), clipped);
+        EXPECT_NEAR(cv::mean(file.layers[k])[0], cv::mean(clipped)[0], 1.0) << "layer " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SeparateDitherTest, ::testing::Values(1, 2, 4));
+
+} // namespace

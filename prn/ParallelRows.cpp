@@ -1,0 +1,53 @@
+#include "prn/ParallelRows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Below this much work per thread a thread costs more than it saves.
+constexpr std::size_t kMinBytesPerThread = 512u << 10;
+constexpr std::size_t kMaxThreads = 8;
+// Rows are handed out in this many chunks per thread, so that a thread the system delays
+// holds up little: whoever is free takes the next chunk.
+constexpr std::size_t kChunksPerThread = 16;
+
+std::size_t CoreCount() {
+    static const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
+    return nCores;
+}
+
+} // namespace
+
+void ForRowsInParallel(std::size_t nRows, std::size_t nBytesPerRow,
+                       const std::function<void(std::size_t, std::size_t)>& fnRows) {
+    if (nRows == 0) return;
+    const std::size_t nWork = nRows * std::max<std::size_t>(nBytesPerRow, 1);
+    const std::size_t nThreads = std::min(
+        {CoreCount(), kMaxThreads, nRows, std::max<std::size_t>(nWork / kMinBytesPerThread, 1)});
+    if (nThreads <= 1) {
+        fnRows(0, nRows);
+        return;
+    }
+    const std::size_t nChunkRows = std::max<std::size_t>(1, nRows / (nThreads * kChunksPerThread));
+    std::atomic<std::size_t> nNext{0};
+    const auto work = [&] {
+        for (std::size_t nBegin; (nBegin = nNext.fetch_add(nChunkRows)) < nRows;)
+            fnRows(nBegin, std::min(nRows, nBegin + nChunkRows));
+    };
+
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(nThreads - 1);
+        while (helpers.size() < nThreads - 1)
+            helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // Fewer threads than hoped: those there are (this one at least) share all the rows.
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}

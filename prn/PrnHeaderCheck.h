@@ -1,0 +1,42 @@
+#pragma once
+// Every check the reader makes of a file's length and header, in one place and in the reader's
+// order, so that a hostile header is refused before anything is allocated for it.
+#include "prn/PrnHeader.h"
+
+#include <cstdint>
+#include <optional>
+
+enum class PrnHeaderVerdict {
+    kValid,
+    kFileTooLarge,   // 4 GiB or more: the length does not fit the format's 32-bit count
+    kFileTooShort,   // shorter than the header, or than the raster the header declares
+    kTooManyLayers,  // nColor above 8: refused without a message of its own
+    kLayersTooLarge, // nHeight or nWidth beyond a signed 32-bit count
+    kImplausible,    // more dots than the declared raster bytes could carry (see below)
+};
+
+// The largest file the format can describe: its length must fit an unsigned 32-bit count.
+constexpr std::uint64_t kPrnMaxFileLength = 0xFFFFFFFFull;
+
+// Bound on the layers a header may ask for: nColor * nHeight * nWidth dots may not exceed
+// kPrnDotsPerRasterByte * (nLineBytes * nHeight * nColor) + kPrnSlackDots. A complete raster
+// carries at most 8 dots per byte (1 bit per dot); the slack admits small files whose slots are
+// shorter than their lines (the dots beyond stay 0) while capping what such a header costs.
+constexpr std::uint64_t kPrnDotsPerRasterByte = 8;
+constexpr std::uint64_t kPrnSlackDots = 16ull << 20;
+
+// nLineBytes * nHeight * nColor, or nothing when that overflows 64 bits.
+std::optional<std::uint64_t> PrnRasterBytes(const PrnHeader& header);
+
+// nColor * nHeight * nWidth, or nothing when that overflows 64 bits.
+std::optional<std::uint64_t> PrnDotCount(const PrnHeader& header);
+
+// Checks the file's length before its header is read: too large, or too short for a header.
+PrnHeaderVerdict CheckPrnFileLength(std::uint64_t nFileLength);
+
+// Checks the header against the file's length: layer count, declared raster present, layer
+// dimensions, then the dot bound. Assumes CheckPrnFileLength passed.
+PrnHeaderVerdict CheckPrnHeader(const PrnHeader& header, std::uint64_t nFileLength);
+
+// The message the reader shows for a verdict; nullptr where it shows none.
+const char* PrnHeaderMessage(PrnHeaderVerdict verdict);

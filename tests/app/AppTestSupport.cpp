@@ -6,7 +6,6 @@
 #include "prn/CPrnFile.h"
 #include "prn/PrnHeader.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
@@ -22,22 +21,6 @@ namespace {
 constexpr UINT_PTR kScriptTimer = 4242;
 
 } // namespace
-
-WorkingFolder::WorkingFolder() {
-    std::string pattern =
-        (std::filesystem::path(::testing::TempDir()) / "tintarium-app-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a scratch folder");
-    m_path = pattern;
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(m_path);
-}
-
-WorkingFolder::~WorkingFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(m_previous, ignored);
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 void WritePrnFile(const std::string& path, const std::vector<cv::Mat>& layers, unsigned nColorBit) {
     // The writer converts the dots it is given in place: hand it copies.
@@ -97,17 +80,6 @@ CRect ExpectedFit(int iw, int ih, int W, int H) {
     const int w = static_cast<int>(iw / sy);
     const int left = (W - w) / 2;
     return CRect(left, 0, W - left, H);
-}
-
-MessageRecorder::MessageRecorder() {
-    SetMessageBoxPresenter([this](const CString& text, UINT) {
-        m_texts.push_back(text.str());
-        return IDOK;
-    });
-}
-
-MessageRecorder::~MessageRecorder() {
-    SetMessageBoxPresenter(nullptr);
 }
 
 FileDialogRecorder::FileDialogRecorder(std::optional<std::string> answer)

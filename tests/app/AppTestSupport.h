@@ -5,6 +5,8 @@
 #include "app/TintariumDlg.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtTestInput.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// A fresh folder that is the process's working folder while this object lives; removed after.
-class WorkingFolder {
-public:
-    WorkingFolder();
-    ~WorkingFolder();
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-    std::filesystem::path m_previous;
-};
 
 // Writes the layers (8-bit, one size) as a ".prn" file at nColorBit bits per dot.
 void WritePrnFile(const std::string& path, const std::vector<cv::Mat>& layers,
@@ -47,19 +35,6 @@ COLORREF CompositeColour(int c, int m, int y, int k);
 // The rectangle an iw x ih image fills in a W x H view: the whole width centred vertically, or
 // the whole height centred horizontally, keeping the aspect ratio.
 CRect ExpectedFit(int iw, int ih, int W, int H);
-
-// Records the texts shown through AfxMessageBox while it lives.
-class MessageRecorder {
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
-    const std::vector<std::string>& Texts() const { return m_texts; }
-
-private:
-    std::vector<std::string> m_texts;
-};
 
 // Answers file dialogs with a fixed path (or a cancel) and records what they asked.
 class FileDialogRecorder {

@@ -23,29 +23,14 @@ std::string Slurp(const fs::path& p) {
 
 } // namespace
 
-void CliFixture::SetUp() {
-    const auto* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string sName = std::string(pInfo->test_suite_name()) + "_" + pInfo->name();
-    for (char& c : sName)
-        if (c == '/') c = '_';
-    m_dir =
-        fs::temp_directory_path() / ("tintarium_cli_" + std::to_string(::getpid()) + "_" + sName);
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-}
-
-void CliFixture::TearDown() {
-    fs::remove_all(m_dir);
-}
-
 CliResult CliFixture::Run(const std::vector<std::string>& args) const {
-    const fs::path outPath = m_dir / ".stdout";
-    const fs::path errPath = m_dir / ".stderr";
+    const fs::path outPath = m_dir.Path() / ".stdout";
+    const fs::path errPath = m_dir.Path() / ".stderr";
     pid_t pid = ::fork();
     if (pid == 0) {
         int fdOut = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int fdErr = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fdOut < 0 || fdErr < 0 || ::chdir(m_dir.c_str()) != 0) ::_exit(127);
+        if (fdOut < 0 || fdErr < 0 || ::chdir(m_dir.Path().c_str()) != 0) ::_exit(127);
         ::dup2(fdOut, STDOUT_FILENO);
         ::dup2(fdErr, STDERR_FILENO);
         std::vector<char*> argv;

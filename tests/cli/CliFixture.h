@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built tintarium-cli in a scratch folder and makes the small files the tests feed it.
 #include "prn/PrnHeader.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,10 @@ struct CliResult {
 
 class CliFixture : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // Runs the tool with these arguments in the scratch folder.
     CliResult Run(const std::vector<std::string>& args) const;
 
-    std::string PathOf(const std::string& sName) const { return (m_dir / sName).string(); }
+    std::string PathOf(const std::string& sName) const { return m_dir.File(sName); }
 
     // Writes the layers (copied first: the writer converts them in place) as a .prn file.
     std::string WritePrn(const std::string& sName, const std::vector<cv::Mat>& layers,
@@ -37,7 +35,7 @@ protected:
     // Four 8-bit layers of 2 x 4 dots with known coverage (see the source).
     static std::vector<cv::Mat> KnownLayers();
 
-    std::filesystem::path m_dir;
+    ScratchDir m_dir{"tintarium-cli"};
 };
 
 // A header as the writer makes it for these dimensions.

@@ -1,25 +1,9 @@
 #include "PrnTestSupport.h"
 
-#include "platform/MessageBox.h"
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-
-ScratchDir::ScratchDir() {
-    std::string pattern =
-        (std::filesystem::path(::testing::TempDir()) / "prn-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a scratch folder");
-    m_path = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -56,17 +40,6 @@ Bytes FileBytes(const PrnHeader& header, const Bytes& raster) {
     std::memcpy(bytes.data(), &header, sizeof header);
     std::copy(raster.begin(), raster.end(), bytes.begin() + sizeof header);
     return bytes;
-}
-
-MessageRecorder::MessageRecorder() {
-    SetMessageBoxPresenter([this](const CString& text, UINT) {
-        m_texts.push_back(text.str());
-        return IDOK;
-    });
-}
-
-MessageRecorder::~MessageRecorder() {
-    SetMessageBoxPresenter(nullptr);
 }
 
 std::vector<cv::Mat> SentinelStack() {

@@ -2,6 +2,8 @@
 // Helpers for the reader and writer tests: a scratch folder, whole-file bytes, header bytes, a
 // recorder of the messages shown, and a sentinel layer stack that must survive refusals.
 #include "prn/PrnHeader.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +15,6 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder under the test temp directory, removed with everything in it on destruction.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
 void WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);
 
@@ -36,19 +25,6 @@ PrnHeader MakeHeader(std::uint32_t nWidth, std::uint32_t nHeight, std::uint32_t 
 std::uint32_t StandardLineBytes(std::uint32_t nWidth, std::uint32_t nColorBit);
 // The header's 48 bytes followed by the raster bytes.
 Bytes FileBytes(const PrnHeader& header, const Bytes& raster = {});
-
-// Records the texts shown through AfxMessageBox while it lives.
-class MessageRecorder {
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
-    const std::vector<std::string>& Texts() const { return m_texts; }
-
-private:
-    std::vector<std::string> m_texts;
-};
 
 // A layer stack a caller already holds: two small layers with recognisable contents.
 std::vector<cv::Mat> SentinelStack();

@@ -4,6 +4,7 @@
 
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/dialog/QtDialogTestInput.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,7 @@ using namespace QtDialogTestInput;
 
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RegisterTestTemplates();
-        m_previous = SetMessageBoxPresenter([this](const CString& text, UINT) {
-            m_messages.push_back(text.str());
-            return IDOK;
-        });
-    }
-    void TearDown() override { SetMessageBoxPresenter(m_previous); }
+    void SetUp() override { RegisterTestTemplates(); }
 
     // The rectangle of a child window in its parent's client coordinates.
     static CRect RectInParent(CWnd& child, CWnd& parent) {
@@ -33,8 +27,7 @@ protected:
         return rc;
     }
 
-    MessageBoxPresenter m_previous;
-    std::vector<std::string> m_messages;
+    MessageRecorder m_messages;
 };
 
 TEST_F(DialogTest, ControlsSitWhereTheirDialogUnitsPlaceThem) {
@@ -83,14 +76,14 @@ TEST_F(DialogTest, DataExchangeBindsEachControlOnce) {
     const HWND hList = dlg.m_list.GetSafeHwnd();
     EXPECT_TRUE(dlg.UpdateData(FALSE));
     EXPECT_EQ(dlg.m_list.GetSafeHwnd(), hList);
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(DialogTest, MissingControlFailsTheDialogWithOneMessage) {
     TestDialog dlg(IDD_MISSING_CONTROL_DIALOG);
     EXPECT_EQ(dlg.DoModal(), -1);
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("1002"), std::string::npos);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("1002"), std::string::npos);
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 // processing), command and notification routing, and exceptions escaping handlers.
 #include "platform/MessageBox.h"
 #include "platform/window/CStatic.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -64,16 +65,10 @@ class MessageMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_wnd.Create(nullptr, "dispatch", WS_POPUP, CRect(0, 0, 40, 30), nullptr, 0));
-        m_previous = SetMessageBoxPresenter([this](const CString& text, UINT) {
-            m_shown.push_back(text.str());
-            return IDOK;
-        });
     }
-    void TearDown() override { SetMessageBoxPresenter(m_previous); }
 
     DerivedWnd m_wnd;
-    std::vector<std::string> m_shown;
-    MessageBoxPresenter m_previous;
+    MessageRecorder m_shown;
 };
 
 TEST(RuntimeClassTest, KindFollowsTheClassChain) {
@@ -124,7 +119,7 @@ TEST_F(MessageMapTest, NotificationsRouteByCodeAndIdAndReturnTheResult) {
 
 TEST_F(MessageMapTest, ExceptionFromHandlerIsShownAndTheWindowGoesOn) {
     EXPECT_EQ(m_wnd.SendMessage(WM_TIMER, 99), 0);
-    EXPECT_EQ(m_shown, (std::vector<std::string>{"timer handler failed"}));
+    EXPECT_EQ(m_shown.Texts(), (std::vector<std::string>{"timer handler failed"}));
     m_wnd.SendMessage(WM_TIMER, 3);
     EXPECT_EQ(m_wnd.m_log,
               (std::vector<std::string>{"derived timer", "derived timer", "base timer 3"}));
@@ -133,8 +128,8 @@ TEST_F(MessageMapTest, ExceptionFromHandlerIsShownAndTheWindowGoesOn) {
 
 TEST_F(MessageMapTest, ExceptionOfAnyTypeIsShownWithAGeneralText) {
     m_wnd.SendMessage(WM_TIMER, 98);
-    ASSERT_EQ(m_shown.size(), 1u);
-    EXPECT_FALSE(m_shown[0].empty());
+    ASSERT_EQ(m_shown.Texts().size(), 1u);
+    EXPECT_FALSE(m_shown.Texts()[0].empty());
 }
 
 } // namespace

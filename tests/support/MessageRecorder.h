@@ -1,0 +1,21 @@
+#pragma once
+// A message-box presenter for tests that records what the code under test shows.
+#include "platform/MessageBox.h"
+
+#include <string>
+#include <vector>
+
+// Records the texts shown through AfxMessageBox while it lives, answering each with IDOK; the
+// presenter it replaced is back after it is gone.
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+    const std::vector<std::string>& Texts() const { return m_texts; }
+
+private:
+    std::vector<std::string> m_texts;
+    MessageBoxPresenter m_previous;
+};

@@ -179,9 +179,10 @@ TEST_P(ModalEndTest, EndsTheRunWithItsResult) {
     EXPECT_EQ(pDlg->m_events[0], "init");
     EXPECT_EQ(pDlg->m_events[1], "show");
     EXPECT_EQ(pDlg->m_events.back(), "hide");
-    if (c.pszEvent != nullptr)
+    if (c.pszEvent != nullptr) {
         EXPECT_NE(std::find(pDlg->m_events.begin(), pDlg->m_events.end(), c.pszEvent),
                   pDlg->m_events.end());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

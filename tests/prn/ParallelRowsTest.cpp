@@ -1,5 +1,5 @@
-// The conversions split their rows with ForRowsInParallel; a gap or an overlap between its blocks
-// would leave output rows unwritten or written twice.
+// The reader, the writer and the conversions split their rows with ForRowsInParallel; a gap or an
+// overlap between its blocks would leave rows undone or done twice.
 #include "prn/ParallelRows.h"
 
 #include <gtest/gtest.h>

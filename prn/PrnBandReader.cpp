@@ -12,8 +12,9 @@
 
 namespace {
 
-// Between two chosen slots of a line row, a gap of at most this many bytes is read with them
-// rather than skipped: one read costs less than a seek and a second read.
+// A gap of at most this many bytes between two chosen slots of a line row, or left unread in a
+// whole line row, is read with the rest rather than sought past: one read costs less than a seek
+// and a second read, and a narrow file is then read in one call a band, not one a line.
 constexpr std::uint64_t kMaxBufferedGap = 4096;
 
 // The largest count one CFile::Read takes.

@@ -86,8 +86,8 @@ std::vector<std::string> HeaderCheck::Refusals() const {
             "the header declares nColor " + Num(h.nColor) + " x nHeight " + Num(h.nHeight) +
             " x nWidth " + Num(h.nWidth) + " = " + (nDots ? Num(*nDots) : "too many") +
             " dots, far more than its raster of " + Num(PrnRasterBytes(h).value_or(0)) +
-            " bytes can carry (at most " + Num(kPrnDotsPerRasterByte) + " dots a byte, plus " +
-            Num(kPrnSlackDots) + ")");
+            " bytes can carry (at most " + Num(PrnDotsPerRasterByte(h.nColorBit)) +
+            " dots a byte, plus " + Num(kPrnSlackDots) + ")");
     }
     return reasons;
 }

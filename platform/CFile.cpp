@@ -93,6 +93,14 @@ UINT CFile::Read(void* pBuf, UINT nCount) {
     return nDone;
 }
 
+ULONGLONG CFile::Seek(std::int64_t lOff, UINT nFrom) {
+    const int nWhence = nFrom == end ? SEEK_END : nFrom == current ? SEEK_CUR : SEEK_SET;
+    const off_t nPos = ::lseek(m_fd, static_cast<off_t>(lOff), nWhence);
+    if (nPos < 0)
+        Throw(errno);
+    return static_cast<ULONGLONG>(nPos);
+}
+
 void CFile::Write(const void* pBuf, UINT nCount) {
     const auto* p = static_cast<const char*>(pBuf);
     UINT nDone = 0;

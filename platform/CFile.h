@@ -28,6 +28,10 @@ public:
     ULONGLONG GetLength() const;
     // Reads up to nCount bytes; returns fewer only at the end of the file. Throws CFileException.
     UINT Read(void* pBuf, UINT nCount);
+    enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+    // Moves the file position by lOff from nFrom and returns the new position; a position beyond
+    // the end is allowed (reads there return nothing). Throws CFileException.
+    ULONGLONG Seek(std::int64_t lOff, UINT nFrom);
     // Writes all nCount bytes or throws CFileException.
     void Write(const void* pBuf, UINT nCount);
     // Closes the file; a created file replaces the target here. Throws CFileException.

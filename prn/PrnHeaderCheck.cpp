@@ -36,7 +36,7 @@ PrnHeaderVerdict CheckPrnHeader(const PrnHeader& header, std::uint64_t nFileLeng
 
     // The raster is below 4 GiB here, so only the dot count can overflow.
     const std::optional<std::uint64_t> nDots = PrnDotCount(header);
-    if (!nDots || *nDots > kPrnDotsPerRasterByte * *nRaster + kPrnSlackDots)
+    if (!nDots || *nDots > PrnDotsPerRasterByte(header.nColorBit) * *nRaster + kPrnSlackDots)
         return PrnHeaderVerdict::kImplausible;
     return PrnHeaderVerdict::kValid;
 }

@@ -19,11 +19,26 @@ enum class PrnHeaderVerdict {
 constexpr std::uint64_t kPrnMaxFileLength = 0xFFFFFFFFull;
 
 // Bound on the layers a header may ask for: nColor * nHeight * nWidth dots may not exceed
-// kPrnDotsPerRasterByte * (nLineBytes * nHeight * nColor) + kPrnSlackDots. A complete raster
-// carries at most 8 dots per byte (1 bit per dot); the slack admits small files whose slots are
-// shorter than their lines (the dots beyond stay 0) while capping what such a header costs.
+// PrnDotsPerRasterByte(nColorBit) * (nLineBytes * nHeight * nColor) + kPrnSlackDots. A complete
+// raster carries at most 8 / nColorBit dots per byte at the depths 1, 2, 4 and 8; the other depths
+// decode to all-zero layers and keep the most any depth packs, kPrnDotsPerRasterByte. The slack
+// admits small files whose slots are shorter than their lines (the dots beyond stay 0) while
+// capping what such a header costs.
 constexpr std::uint64_t kPrnDotsPerRasterByte = 8;
 constexpr std::uint64_t kPrnSlackDots = 16ull << 20;
+
+// The dots one raster byte can carry at nColorBit bits per dot, as the bound above counts them.
+constexpr std::uint64_t PrnDotsPerRasterByte(std::uint32_t nColorBit) {
+    switch (nColorBit) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+        return 8 / nColorBit;
+    default:
+        return kPrnDotsPerRasterByte;
+    }
+}
 
 // nLineBytes * nHeight * nColor, or nothing when that overflows 64 bits.
 std::optional<std::uint64_t> PrnRasterBytes(const PrnHeader& header);

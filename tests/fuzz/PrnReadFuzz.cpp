@@ -1,12 +1,17 @@
 // Hands every input to CPrnFile::Read as a whole file and checks what Read promises: a refusal
 // leaves the caller's stack and out-values as they were; a success yields the header's layers,
-// each of the header's size, with only the dot values its depth can produce.
+// each of the header's size, with only the dot values its depth can produce. The band reader,
+// with budgets small enough to cut lines into pieces, must reach the same verdict, the same
+// message and the same dots.
 #include "platform/MessageBox.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
+#include "prn/PrnBandReader.h"
+#include "prn/PrnMessages.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -34,14 +39,46 @@ bool DotsFitDepth(const cv::Mat& layer, int nColorBit) {
     return true;
 }
 
+// Reads the file again band by band, lines cut into pieces of 1 KiB, and compares with Read.
+void CheckBands(const std::string& path, const PrnHeader& header,
+                const std::vector<cv::Mat>* pLayers, const std::string& sReadMessage) {
+    PrnBandReader reader({64u << 10, 1u << 10});
+    if (!reader.Open(CString(path))) {
+        Check(!pLayers && reader.Failed());
+        Check(sReadMessage == (reader.GetRefusal() ? reader.GetRefusal() : ""));
+        return;
+    }
+    if (!pLayers) {
+        // The header passed: Read can only have failed to have the layers' memory.
+        Check(sReadMessage == PrnMessage::kLayersTooLarge);
+        return;
+    }
+    Check(std::memcmp(&reader.GetHeader(), &header, sizeof header) == 0);
+    std::uint64_t nRow = 0;
+    for (PrnBand band; reader.Next(band); nRow += band.nRows) {
+        Check(band.nFirstRow == nRow && band.nRows > 0);
+        for (std::uint32_t k = 0; k < header.nColor; ++k)
+            for (std::size_t i = 0; i < band.nRows; ++i)
+                Check(std::memcmp(band.Row(k, i), (*pLayers)[k].ptr<std::uint8_t>(int(nRow + i)),
+                                  band.nWidth) == 0);
+    }
+    Check(!reader.Failed());
+    Check(nRow == (header.nColor > 0 && header.nWidth > 0 ? header.nHeight : 0));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
+    static std::string sLastMessage;
     static const bool bQuiet = [] {
-        SetMessageBoxPresenter([](const CString&, UINT) { return IDOK; });
+        SetMessageBoxPresenter([](const CString& sText, UINT) {
+            sLastMessage = sText.str();
+            return IDOK;
+        });
         return true;
     }();
     (void)bQuiet;
+    sLastMessage.clear();
 
     // The input as a file in memory, opened by path like any other.
     const int fd = ::memfd_create("prn-fuzz", MFD_CLOEXEC);
@@ -57,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     std::vector<cv::Mat> layers = {sentinel};
     int nColor = -1, nColorBit = -2, nDpiX = -3, nDpiY = -4;
     CPrnFile file;
-    if (file.Read(CString(path), nColor, nColorBit, nDpiX, nDpiY, layers)) {
+    const bool bReadOk = file.Read(CString(path), nColor, nColorBit, nDpiX, nDpiY, layers);
+    if (bReadOk) {
         const PrnHeader& header = file.GetHeader();
         Check(nColor == static_cast<int>(header.nColor) && layers.size() == header.nColor);
         Check(nColorBit == static_cast<int>(header.nColorBit));
@@ -74,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         Check(cv::countNonZero(sentinel != 7) == 0);
         Check(nColor == -1 && nColorBit == -2 && nDpiX == -3 && nDpiY == -4);
     }
+    CheckBands(path, file.GetHeader(), bReadOk ? &layers : nullptr, sLastMessage);
     ::close(fd);
     return 0;
 }

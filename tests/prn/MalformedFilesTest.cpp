@@ -1,7 +1,9 @@
-// Every file in the malformed folder is refused as its README line says, changing nothing.
+// Every file in the malformed folder is refused as its README line says, changing nothing, by the
+// whole-image reader and by the band reader alike.
 #include "PrnTestSupport.h"
 
 #include "prn/CPrnFile.h"
+#include "prn/PrnBandReader.h"
 #include "prn/PrnMessages.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,15 @@ TEST(MalformedFiles, EachIsRefusedWithItsMessageAndTheStackKept) {
                   text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text});
         EXPECT_TRUE(IsUntouchedSentinel(layers, sentinel));
         EXPECT_EQ(nColor + nColorBit + nDpiX + nDpiY, -4);
+
+        // The band reader refuses it with the same text, and hands out no band.
+        PrnBandReader reader;
+        PrnBand band;
+        if (reader.Open(CString(entry.path().string())))
+            while (reader.Next(band)) {
+            }
+        EXPECT_TRUE(reader.Failed());
+        EXPECT_EQ(std::string(reader.GetRefusal() ? reader.GetRefusal() : ""), text);
     }
     EXPECT_EQ(std::size_t(nFiles), expected.size()) << "README lines without a file";
 }

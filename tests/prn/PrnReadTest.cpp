@@ -3,6 +3,7 @@
 
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
+#include "prn/PrnBandReader.h"
 #include "prn/PrnHeaderCheck.h"
 #include "prn/PrnMessages.h"
 
@@ -144,6 +145,12 @@ TEST_P(PrnReadRefusal, ShowsItsMessageAndChangesNothing) {
     else
         EXPECT_TRUE(m_messages.Texts().empty());
     ExpectCallerUntouched();
+
+    // The band reader gives the same verdict and text.
+    PrnBandReader reader;
+    EXPECT_FALSE(reader.Open(CString(path)));
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_STREQ(reader.GetRefusal(), r.pszText);
 }
 
 const Bytes kGood = FileBytes(MakeHeader(10, 2, 4, 1, 4), Bytes(32, 0x5A));
@@ -201,6 +208,68 @@ TEST(PrnHeaderCheck, BoundIsEightDotsPerRasterByteAndSixteenMebiDots) {
     EXPECT_EQ(CheckPrnHeader(header, 48 + 1000), PrnHeaderVerdict::kValid);
     header.nWidth += 1;
     EXPECT_EQ(CheckPrnHeader(header, 48 + 1000), PrnHeaderVerdict::kImplausible);
+}
+
+// The dot bound at each depth: 8 / nColorBit dots a raster byte (8 at depths the format does not
+// know) plus the slack. The bound itself passes and one dot beyond it does not.
+struct DotBound {
+    const char* name;
+    std::uint32_t nColorBit;
+    std::uint64_t nDotsPerByte;
+};
+
+class PrnDotBound : public ::testing::TestWithParam<DotBound> {};
+
+TEST_P(PrnDotBound, HoldsAtTheBoundAndRefusesOneDotMore) {
+    const DotBound& b = GetParam();
+    const std::uint32_t nLineBytes = 1000;
+    PrnHeader header = MakeHeader(0, 3, 2, b.nColorBit, nLineBytes);
+    const std::uint64_t nRaster = std::uint64_t{nLineBytes} * 3 * 2;
+    const std::uint64_t nMaxDots = b.nDotsPerByte * nRaster + kPrnSlackDots;
+    // Six lines of nWidth dots: the largest width within the bound, and one more dot past it.
+    header.nWidth = static_cast<std::uint32_t>(nMaxDots / 6);
+    EXPECT_EQ(CheckPrnHeader(header, 48 + nRaster), PrnHeaderVerdict::kValid);
+    header.nWidth += 1;
+    EXPECT_EQ(CheckPrnHeader(header, 48 + nRaster), PrnHeaderVerdict::kImplausible);
+
+    // A single line, so that one dot is the step: exactly at the bound, and one over.
+    header = MakeHeader(0, 1, 1, b.nColorBit, nLineBytes);
+    header.nWidth = static_cast<std::uint32_t>(b.nDotsPerByte * nLineBytes + kPrnSlackDots);
+    EXPECT_EQ(CheckPrnHeader(header, 48 + nLineBytes), PrnHeaderVerdict::kValid);
+    header.nWidth += 1;
+    EXPECT_EQ(CheckPrnHeader(header, 48 + nLineBytes), PrnHeaderVerdict::kImplausible);
+}
+
+TEST(PrnDotBoundAtDepths, EveryWellFormedFilePasses) {
+    // Far beyond the slack, so that only the dots a byte decide: slots exactly full, and slots
+    // with a partial last byte and padding, with the raster just under 4 GiB.
+    const std::uint32_t nHeight = 100;
+    for (const std::uint32_t nColorBit : {1u, 2u, 4u, 8u}) {
+        const std::uint32_t nFullWidth = 40'000'000 * (8 / nColorBit);
+        for (const std::uint32_t nWidth : {nFullWidth, nFullWidth - 1}) {
+            const std::uint32_t nLineBytes = StandardLineBytes(nWidth, nColorBit);
+            const PrnHeader header = MakeHeader(nWidth, nHeight, 1, nColorBit, nLineBytes);
+            EXPECT_EQ(CheckPrnHeader(header, 48 + std::uint64_t{nLineBytes} * nHeight),
+                      PrnHeaderVerdict::kValid)
+                << nColorBit << " bits, " << nWidth << " dots";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PrnDotBound,
+                         ::testing::Values(DotBound{"OneBit", 1, 8}, DotBound{"TwoBits", 2, 4},
+                                           DotBound{"FourBits", 4, 2}, DotBound{"EightBits", 8, 1},
+                                           DotBound{"ThreeBits", 3, 8},
+                                           DotBound{"SixteenBits", 16, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrnRead, EightBitFileOneDotBeyondItsBoundIsRefused) {
+    // Within 8 dots a byte, beyond the one dot an 8-bit byte holds.
+    EXPECT_FALSE(ReadBytesAsFile(FileBytes(MakeHeader((16u << 20) + 2, 1, 1, 8, 1), {0x7F})));
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{PrnMessage::kHeaderImplausible});
+    ExpectCallerUntouched();
+    EXPECT_TRUE(ReadBytesAsFile(FileBytes(MakeHeader((16u << 20) + 1, 1, 1, 8, 1), {0x7F})));
+    EXPECT_EQ(m_layers[0].at<std::uint8_t>(0, 0), 0x7F);
 }
 
 } // namespace

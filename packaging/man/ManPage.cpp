@@ -176,6 +176,8 @@ std::string ManPage::BodyRoff(std::string_view sHelp) {
 std::string ManPage::Roff() const {
     std::string sOut = ".TH " + Upper(m_sName) + " " + std::to_string(m_nSection) + " \"\" \"" +
                        m_sSource + "\" \"User Commands\"\n";
+    // Option names and file names must not be hyphenated across lines.
+    sOut += ".nh\n";
     sOut += ".SH NAME\n" + Escape(m_sName) + " \\- " + Escape(m_sSummary) + "\n";
     sOut += ".SH SYNOPSIS\n.nf\n";
     for (const std::string& sLine : m_synopsis)

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         tool.AddCommand(pCommand->sName, pCommand->sHelp);
     tool.AddSeeAlso("tintarium(1)");
 
-    const bool bOk = WritePage(sDir + "/tintarium.1", viewer) &&
-                     WritePage(sDir + "/tintarium-cli.1", tool);
+    const bool bOk =
+        WritePage(sDir + "/tintarium.1", viewer) && WritePage(sDir + "/tintarium-cli.1", tool);
     return bOk ? 0 : 1;
 }

@@ -70,21 +70,17 @@ const TextCase kBodyCases[] = {
     {"UsageLeftToTheSynopsis", "Usage: tool x\n\nShows x.\n", ".PP\nShows x.\n"},
     {"ProseJoinsItsLines", "First line\nsecond line.\n", ".PP\nFirst line\nsecond line.\n"},
     {"ParagraphsStaySeparate", "One.\n\n\nTwo.\n", ".PP\nOne.\n.PP\nTwo.\n"},
-    {"OptionRows",
-     "Options:\n  --json      print JSON\n  -h, --help  show this help\n",
+    {"OptionRows", "Options:\n  --json      print JSON\n  -h, --help  show this help\n",
      ".PP\n\\fBOptions:\\fR\n.TP\n\\fB\\-\\-json\\fR\nprint JSON\n.TP\n\\fB\\-h, "
      "\\-\\-help\\fR\nshow this help\n"},
     {"AlignedContinuationJoinsTheDescription",
      "Options:\n  --bits N    bits per dot:\n              1, 2, 4 or 8\n",
      ".PP\n\\fBOptions:\\fR\n.TP\n\\fB\\-\\-bits N\\fR\nbits per dot:\n1, 2, 4 or 8\n"},
-    {"DeeperContinuationKeepsItsLine",
-     "Options:\n  --json  keys:\n            file, size\n",
+    {"DeeperContinuationKeepsItsLine", "Options:\n  --json  keys:\n            file, size\n",
      ".PP\n\\fBOptions:\\fR\n.TP\n\\fB\\-\\-json\\fR\nkeys:\n.br\nfile, size\n"},
-    {"TermWithoutDescription",
-     "Commands:\n  info\n      print a file's header\n",
+    {"TermWithoutDescription", "Commands:\n  info\n      print a file's header\n",
      ".PP\n\\fBCommands:\\fR\n.TP\n\\fBinfo\\fR\nprint a file's header\n"},
-    {"TitleWithoutRowsIsProse", "Exit status:\n0 success.\n",
-     ".PP\nExit status:\n0 success.\n"},
+    {"TitleWithoutRowsIsProse", "Exit status:\n0 success.\n", ".PP\nExit status:\n0 success.\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BodyRoffTest, ::testing::ValuesIn(kBodyCases), CaseName);
@@ -96,7 +92,7 @@ TEST(ManPageTest, PutsEveryCommandInTheSynopsisAndInItsOwnSubsection) {
     page.AddCommand("render", "Usage: tool render FILE -o OUT\n\nRenders FILE.\n");
     page.AddSeeAlso("viewer(1)");
     page.AddSeeAlso("other-tool(1)");
-    EXPECT_EQ(page.Roff(), ".TH TOOL 1 \"\" \"Tool 1.0\" \"User Commands\"\n"
+    EXPECT_EQ(page.Roff(), ".TH TOOL 1 \"\" \"Tool 1.0\" \"User Commands\"\n.nh\n"
                            ".SH NAME\ntool \\- does things\n"
                            ".SH SYNOPSIS\n.nf\ntool COMMAND\ntool info FILE\n"
                            "tool render FILE \\-o OUT\n.fi\n"

@@ -65,15 +65,22 @@ grep -i -E 'warning|error' "$work/mime.log" && fail "update-mime-database report
     fail "writing a raster"
 cp "$work/job.prn" "$work/raster-without-extension"
 printf '\033E\033&l0O\033*t300R printer-language dump\n' >"$work/dump.prn"
+printf '%%!PS-Adobe-3.0\n%%%%EOF\n' >"$work/postscript.prn"
 printf 'UU\0\0 a short file that ends before the header does' >"$work/short.prn"
 check_type() {
     local file=$1 want=$2 got
     got=$(XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/data mimetype -b "$work/$file")
-    [ "$got" = "$want" ] || fail "$file is typed $got, not $want"
+    [ "$got" = "$want" ] || fail "mimetype types $file $got, not $want"
+    # GLib, which desktop file managers use, weighs name and content its own way.
+    command -v gio >/dev/null || return 0
+    got=$(XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/data gio info -a standard::content-type \
+        "$work/$file" | sed -n 's/^ *standard::content-type: //p')
+    [ "$got" = "$want" ] || fail "gio types $file $got, not $want"
 }
 check_type job.prn image/x-prn-raster
 check_type raster-without-extension image/x-prn-raster
 check_type dump.prn application/x-prn
+check_type postscript.prn application/x-prn
 check_type short.prn application/x-prn
 
 # Icons: each PNG is the size its folder names.

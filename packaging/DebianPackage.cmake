@@ -4,7 +4,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tintarium)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tintarium developers")
-set(CPACK_PACKAGE_CONTACT "Tintarium developers <tintarium@localhost.localdomain>")
+set(CPACK_PACKAGE_CONTACT "${TINTARIUM_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer and converter for .prn print rasters")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tintarium shows the ink layers of .prn print rasters, the files a raster image\n"

@@ -6,7 +6,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tintarium developers")
 set(CPACK_PACKAGE_CONTACT "${TINTARIUM_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer and converter for .prn print rasters")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tintarium shows the ink layers of .prn print rasters, the files a raster image\n"
     "processor writes for a printer: each layer alone or the colour composite of\n"
     "cyan, magenta, yellow and black. The command-line companion tintarium-cli\n"

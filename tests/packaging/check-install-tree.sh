@@ -121,6 +121,28 @@ for command in info render separate testchart; do
     grep -q -E "^ *$command\b" "$work/tintarium-cli.txt" || fail "tintarium-cli(1) has no $command section"
 done
 bash -n "$usr/share/bash-completion/completions/tintarium-cli" || fail "bash completion syntax"
+# The bash completion at work, in a folder with one raster and one image: each line is the
+# words typed (the last one being completed) and what must be offered.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    mkdir -p "$work/complete" && touch "$work/complete/job.prn" "$work/complete/photo.png"
+    while IFS='|' read -r typed want; do
+        got=$(cd "$work/complete" && bash -c '
+            source /usr/share/bash-completion/bash_completion
+            source "$1"; shift
+            COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+            _tintarium_cli; printf "%s\n" "${COMPREPLY[@]}" | sort | xargs' \
+            _ "$usr/share/bash-completion/completions/tintarium-cli" $typed "")
+        [ "$got" = "$want" ] || fail "completing '$typed ': got '$got', want '$want'"
+    done <<'CASES'
+tintarium-cli|--help --version help info render separate testchart
+tintarium-cli info|job.prn
+tintarium-cli render job.prn --layers|all
+tintarium-cli separate|job.prn photo.png
+tintarium-cli testchart --bits|1 2 4 8
+tintarium-cli testchart -o|job.prn
+tintarium-cli help|info render separate testchart
+CASES
+fi
 
 # The viewer's command line needs no display for --help and --version, and refuses options it
 # does not know with status 2.

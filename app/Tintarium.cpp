@@ -11,7 +11,7 @@ BEGIN_MESSAGE_MAP(CTintariumApp, CWinApp)
 END_MESSAGE_MAP()
 // clang-format on
 
-CTintariumApp::CTintariumApp() {
+CTintariumApp::CTintariumApp() : m_sStartupFile(CTintariumDlg::kDefaultFile) {
     m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
 }
 
@@ -31,6 +31,7 @@ BOOL CTintariumApp::InitInstance() {
 
     {
         CTintariumDlg dlg;
+        dlg.m_sStartupFile = m_sStartupFile;
         m_pMainWnd = &dlg;
         dlg.DoModal();
         // The dialog is gone after this block; the application must not point at it.

@@ -8,6 +8,10 @@ public:
 
     BOOL InitInstance() override;
 
+    // The file the main dialog opens once it is first shown; the default file unless the
+    // command line named another.
+    CString m_sStartupFile;
+
     DECLARE_MESSAGE_MAP()
 };
 

@@ -10,10 +10,9 @@ namespace {
 // The one main dialog; the view's paint callback is a plain function and reaches it here.
 CTintariumDlg* g_pMainDlg = nullptr;
 
-// The one-shot timer that opens the default file after the first show.
+// The one-shot timer that opens the start-up file after the first show.
 constexpr UINT_PTR kOpenDefaultTimer = 777;
 constexpr UINT kOpenDefaultDelayMs = 100;
-constexpr const char* kDefaultFile = "Quorvanta.prn";
 
 // Rows below this index show a layer; from it on they show the composite.
 constexpr std::int32_t kCompositeItem = 4;
@@ -86,7 +85,7 @@ void CTintariumDlg::OnShowWindow(BOOL bShow, UINT nStatus) {
 
 void CTintariumDlg::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(nIDEvent);
-    if (nIDEvent == kOpenDefaultTimer) LoadPrnFile(kDefaultFile);
+    if (nIDEvent == kOpenDefaultTimer) LoadPrnFile(m_sStartupFile);
     CDialogEx::OnTimer(nIDEvent);
 }
 

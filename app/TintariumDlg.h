@@ -22,6 +22,12 @@ public:
 
     enum { IDD = IDD_TINTARIUM_DIALOG };
 
+    // The file opened at start-up when the command line names none, relative to the current
+    // folder.
+    static constexpr const char* kDefaultFile = "Quorvanta.prn";
+    // The file the one-shot timer opens after the first show.
+    CString m_sStartupFile = kDefaultFile;
+
     // Opens the file and, when it reads, shows its layer 0, lists its layers and builds the
     // composite; on failure the reader has told the user and the view draws nothing.
     void LoadPrnFile(CString sPath);

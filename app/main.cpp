@@ -1,7 +1,32 @@
-// The viewer's entry point: the framework creates the window system and runs the application
-// object (theApp, in Tintarium.cpp).
+// The viewer's entry point: reads the command line before any window exists, then the framework
+// creates the window system and runs the application object (theApp, in Tintarium.cpp).
+#include "app/Tintarium.h"
+#include "app/ViewerArguments.h"
 #include "platform/qt/dialog/AfxWinMain.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv) {
-    return AfxWinMain(argc, argv);
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const ViewerArguments args = ViewerArguments::Parse(words);
+    switch (args.action) {
+    case ViewerArguments::Action::kHelp:
+        std::fputs(ViewerArguments::HelpText().c_str(), stdout);
+        return 0;
+    case ViewerArguments::Action::kVersion:
+        std::fputs(ViewerArguments::VersionText().c_str(), stdout);
+        return 0;
+    case ViewerArguments::Action::kUsageError:
+        std::fprintf(stderr, "tintarium: %s\nTry 'tintarium --help'.\n", args.sError.c_str());
+        return 2;
+    case ViewerArguments::Action::kRun:
+        break;
+    }
+    if (!args.sFile.empty()) theApp.m_sStartupFile = args.sFile;
+    // The window system sees only the program's name: a file called like one of its own
+    // options must not be taken for that option.
+    static char* s_qtArgv[] = {argv[0], nullptr};
+    return AfxWinMain(1, s_qtArgv);
 }

@@ -18,7 +18,9 @@ namespace {
 const Command* const kCommands[] = {&kInfoCommand, &kRenderCommand, &kSeparateCommand,
                                     &kTestchartCommand};
 
-void PrintToolHelp(std::FILE* pOut) {
+} // namespace
+
+std::string ToolHelpText() {
     std::string sText =
         "Usage: tintarium-cli COMMAND [OPTIONS]\n"
         "\n"
@@ -37,7 +39,17 @@ void PrintToolHelp(std::FILE* pOut) {
              "\n"
              "Exit status: 0 success; 1 a file was refused, or could not be read or written;\n"
              "2 the command line is wrong. Messages go to standard error.\n";
-    std::fputs(sText.c_str(), pOut);
+    return sText;
+}
+
+std::span<const Command* const> ToolCommands() {
+    return kCommands;
+}
+
+namespace {
+
+void PrintToolHelp(std::FILE* pOut) {
+    std::fputs(ToolHelpText().c_str(), pOut);
 }
 
 const Command* FindCommand(const std::string& sName) {

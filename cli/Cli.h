@@ -5,5 +5,12 @@
 #include <span>
 #include <string>
 
+struct Command;
+
 // `words` are the arguments after the program name.
 int RunCli(std::span<const std::string> words);
+
+// The tool's --help text, and its commands in the order that text lists them: the manual page
+// is written from these, so it says what --help says.
+std::string ToolHelpText();
+std::span<const Command* const> ToolCommands();

@@ -142,6 +142,34 @@ TEST_F(MainDialogTest, AMissingDefaultFileShowsTheReadersMessageOnce) {
     EXPECT_EQ(dlg.List().GetItemCount(), 0);
 }
 
+TEST_F(MainDialogTest, AStartupFileFromTheCommandLineIsOpenedInsteadOfTheDefault) {
+    WorkingFolder folder;
+    WritePrnFile("Quorvanta.prn", UniformLayers(4, 100, 100));
+    WritePrnFile("chosen.prn", UniformLayers(2, 120, 80));
+    MessageRecorder messages;
+    DialogProbe dlg;
+    dlg.m_sStartupFile = "chosen.prn";
+    ASSERT_TRUE(dlg.Open());
+    ASSERT_TRUE(DialogProbe::WaitFor([&] { return dlg.Loaded(); }));
+    PumpEvents(300); // the default file does not follow
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(dlg.List().GetItemCount(), 3);
+}
+
+TEST_F(MainDialogTest, AMissingStartupFileShowsTheReadersMessageAndAnEmptyDialog) {
+    WorkingFolder folder;
+    WritePrnFile("Quorvanta.prn", UniformLayers(4, 100, 100));
+    MessageRecorder messages;
+    DialogProbe dlg;
+    dlg.m_sStartupFile = "missing.prn";
+    ASSERT_TRUE(dlg.Open());
+    ASSERT_TRUE(DialogProbe::WaitFor([&] { return !messages.Texts().empty(); }));
+    PumpEvents(300);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{PrnMessage::kFileNotFound});
+    EXPECT_FALSE(dlg.Loaded());
+    EXPECT_EQ(dlg.List().GetItemCount(), 0);
+}
+
 TEST_F(MainDialogTest, TheReadersMessageAppearsInARealMessageBox) {
     WorkingFolder folder;
     RealModals modals;

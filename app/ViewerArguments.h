@@ -1,0 +1,23 @@
+#pragma once
+// The viewer's command line, read before any window exists so that --help, --version and a
+// wrong command line need no display.
+#include <span>
+#include <string>
+
+struct ViewerArguments {
+    enum class Action { kRun, kHelp, kVersion, kUsageError };
+
+    Action action = Action::kRun;
+    // The file the main dialog opens at start-up; empty means the default file.
+    std::string sFile;
+    // Why the command line cannot be acted on (kUsageError only).
+    std::string sError;
+
+    // `words` are the arguments after the program name. "-h"/"--help" and "--version" win over
+    // everything before a "--"; after "--" every word is a file name.
+    static ViewerArguments Parse(std::span<const std::string> words);
+    // The text printed by --help (also the source of the manual page).
+    static std::string HelpText();
+    // One line: the program's name and version.
+    static std::string VersionText();
+};

@@ -1,0 +1,60 @@
+# bash completion for tintarium-cli: commands, their options, and .prn files for FILE.
+_tintarium_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="info render separate testchart help"
+    if [[ $cword -eq 1 ]]; then
+        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+        return
+    fi
+
+    local command=${words[1]}
+    case $prev in
+        -o | --output)
+            if [[ $command == render ]]; then
+                _filedir
+            else
+                _filedir prn
+            fi
+            return
+            ;;
+        --bits)
+            COMPREPLY=($(compgen -W "1 2 4 8" -- "$cur"))
+            return
+            ;;
+        --layers)
+            COMPREPLY=($(compgen -W "all" -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W "png tif tiff pgm ppm bmp jpg" -- "$cur"))
+            return
+            ;;
+        --layer | --dpi | --size)
+            return
+            ;;
+    esac
+
+    local options
+    case $command in
+        info) options="--json" ;;
+        render) options="--layer --composite --layers --output -o --format" ;;
+        separate) options="--output -o --bits --dpi --invert --dither" ;;
+        testchart) options="--output -o --size --bits --dpi" ;;
+        help)
+            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W "info render separate testchart" -- "$cur"))
+            return
+            ;;
+        *) return ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+    elif [[ $command == separate ]]; then
+        # The input of separate is a colour image in any format the codecs read.
+        _filedir
+    elif [[ $command != testchart ]]; then
+        _filedir prn
+    fi
+} && complete -F _tintarium_cli tintarium-cli

@@ -1,0 +1,65 @@
+// The viewer's command line, read before any window exists.
+#include "app/ViewerArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = ViewerArguments::Action;
+
+struct ArgumentsCase {
+    const char* pName;
+    std::vector<std::string> words;
+    Action action;
+    std::string sFile;
+    std::string sError;
+};
+
+class ViewerArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(ViewerArgumentsTest, ParsesTheCommandLine) {
+    const ArgumentsCase& c = GetParam();
+    const ViewerArguments args = ViewerArguments::Parse(c.words);
+    EXPECT_EQ(args.action, c.action);
+    EXPECT_EQ(args.sFile, c.sFile);
+    EXPECT_EQ(args.sError, c.sError);
+}
+
+const ArgumentsCase kCases[] = {
+    {"NothingOpensTheDefaultFile", {}, Action::kRun, "", ""},
+    {"FileToOpen", {"jobs/job 1.prn"}, Action::kRun, "jobs/job 1.prn", ""},
+    {"LongHelp", {"--help"}, Action::kHelp, "", ""},
+    {"ShortHelp", {"-h"}, Action::kHelp, "", ""},
+    {"Version", {"--version"}, Action::kVersion, "", ""},
+    {"HelpWinsOverAWrongLine", {"--bogus", "a.prn", "b.prn", "--help"}, Action::kHelp, "", ""},
+    {"UnknownLongOption", {"--bogus"}, Action::kUsageError, "", "unknown option '--bogus'"},
+    {"UnknownShortOption", {"a.prn", "-x"}, Action::kUsageError, "", "unknown option '-x'"},
+    {"OptionWithValueIsUnknown",
+     {"--help=yes"},
+     Action::kUsageError,
+     "",
+     "unknown option '--help=yes'"},
+    {"TwoFiles", {"a.prn", "b.prn"}, Action::kUsageError, "", "unexpected argument 'b.prn'"},
+    {"EmptyFileName", {""}, Action::kUsageError, "", "empty file name"},
+    {"DashDashEndsOptions", {"--", "-job.prn"}, Action::kRun, "-job.prn", ""},
+    {"HelpAfterDashDashIsAFile", {"--", "--help"}, Action::kRun, "--help", ""},
+    {"LoneDashIsAFileName", {"-"}, Action::kRun, "-", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerArgumentsTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
+TEST(ViewerArgumentsTextTest, HelpNamesEveryOptionTheParserTakes) {
+    const std::string sHelp = ViewerArguments::HelpText();
+    for (const char* pszOption : {"--help", "-h", "--version"}) {
+        EXPECT_NE(sHelp.find(pszOption), std::string::npos) << pszOption;
+        EXPECT_NE(ViewerArguments::Parse(std::vector<std::string>{pszOption}).action,
+                  Action::kUsageError)
+            << pszOption;
+    }
+}
+
+} // namespace

@@ -89,6 +89,43 @@ void TallyBand(const InspectedJob& job, int nLayers, const DotRect& r, int y0, i
     }
 }
 
+// Max and dots above the limit of one row of per-dot totals.
+void TallyDots(const std::vector<std::uint32_t>& totals, std::uint32_t nLimit, TotalTally& tally) {
+    std::uint32_t nMax = 0;
+    std::uint32_t nAbove = 0;
+    for (std::uint32_t v : totals) {
+        nMax = std::max(nMax, v);
+        nAbove += v > nLimit;
+    }
+    tally.Offer(nMax, 1);
+    tally.nAbove += nAbove;
+}
+
+// Window of one dot: every layer's row is read once for its sums and for the per-dot totals.
+void SingleDotBand(const InspectedJob& job, const DotRect& r, int y0, int y1,
+                   std::uint64_t nScaledLimit, bool bFirstFour, BandResult& band) {
+    // 100 * v > scaled limit <=> v > floor(scaled limit / 100) for whole v.
+    const auto nLimit = static_cast<std::uint32_t>(nScaledLimit / 100);
+    std::vector<std::uint32_t> totals(static_cast<std::size_t>(r.nWidth));
+    for (int y = y0; y < y1; ++y) {
+        std::fill(totals.begin(), totals.end(), 0);
+        for (std::size_t l = 0; l < job.layers.size(); ++l) {
+            if (bFirstFour && l == 4) TallyDots(totals, nLimit, band.firstFour);
+            const std::uint8_t* pRow = job.layers[l].ptr<std::uint8_t>(y) + r.nX;
+            std::uint32_t nSum = 0, nInked = 0;
+            for (int x = 0; x < r.nWidth; ++x) {
+                const std::uint8_t v = pRow[x];
+                totals[static_cast<std::size_t>(x)] += v;
+                nSum += v;
+                nInked += v != 0;
+            }
+            band.sums[l] += nSum;
+            band.inked[l] += nInked;
+        }
+        TallyDots(totals, nLimit, band.all);
+    }
+}
+
 TotalInkStats Finish(const TotalTally& tally, std::uint64_t nDots, double dFull) {
     TotalInkStats s;
     s.dMaxPercent =
@@ -151,6 +188,10 @@ std::optional<SelectionStats> MeasureSelection(const InspectedJob& job, DotRect 
                 band.inked.assign(nLayers, 0);
                 const int ya = r.nY + static_cast<int>(b) * nBandRows;
                 const int yb = std::min(r.nY + r.nHeight, ya + nBandRows);
+                if (h == 0) {
+                    SingleDotBand(job, r, ya, yb, nScaledLimit, bFirstFour, band);
+                    continue;
+                }
                 for (std::size_t l = 0; l < nLayers; ++l)
                     for (int y = ya; y < yb; ++y) {
                         const std::uint8_t* pRow = job.layers[l].ptr<std::uint8_t>(y);

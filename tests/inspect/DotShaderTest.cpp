@@ -65,8 +65,8 @@ struct LightCase {
     const char* name;
     unsigned nColorBit;
     int nLayers;
-    std::vector<int> enabled; // the plates on; the others off
-    bool bGreySolo;           // show enabled[0] alone as grey
+    std::vector<int> enabled;    // the plates on; the others off
+    bool bGreySolo;              // show enabled[0] alone as grey
     std::vector<unsigned> codes; // per layer
     Rgb8 expected;
 };
@@ -89,15 +89,18 @@ TEST_P(SubtractiveLight, IsTheProductOfTheEnabledInks) {
     const DotShader shader(plates, t.nColorBit);
     std::vector<std::uint8_t> values;
     for (int p : shader.Plates())
-        values.push_back(DotCodes::ReadBackValue(t.nColorBit, t.codes[static_cast<std::size_t>(p)]));
+        values.push_back(
+            DotCodes::ReadBackValue(t.nColorBit, t.codes[static_cast<std::size_t>(p)]));
     const std::uint32_t light = shader.ShadeDot(values.data());
-    EXPECT_EQ(light, DotShader::Pack(t.expected.r, t.expected.g, t.expected.b)) << std::hex << light;
+    EXPECT_EQ(light, DotShader::Pack(t.expected.r, t.expected.g, t.expected.b))
+        << std::hex << light;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inks, SubtractiveLight,
     testing::Values(
-        LightCase{"FourBitFullCyanAloneIsPureCyan", 4, 4, {0}, false, {15, 15, 15, 15}, {0, 255, 255}},
+        LightCase{
+            "FourBitFullCyanAloneIsPureCyan", 4, 4, {0}, false, {15, 15, 15, 15}, {0, 255, 255}},
         LightCase{"CyanAndBlackOnOneDotAreBlack", 1, 4, {0, 3}, false, {1, 0, 0, 1}, {0, 0, 0}},
         LightCase{"MagentaAndYellowMakeRed", 8, 4, {1, 2}, false, {0, 255, 255, 0}, {255, 0, 0}},
         LightCase{"HalfCyanKeepsHalfTheRed", 8, 4, {0}, false, {128, 0, 0, 0}, {127, 255, 255}},
@@ -105,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         LightCase{"NoPlatesIsWhite", 8, 4, {}, false, {255, 255, 255, 255}, {255, 255, 255}},
         LightCase{"GreyBlackFourBitCodeEight", 4, 4, {3}, true, {0, 0, 0, 8}, {119, 119, 119}},
         LightCase{"GreyCyanFullIsBlack", 8, 4, {0}, true, {255, 0, 0, 0}, {0, 0, 0}},
-        LightCase{"ExtraInkTakesItsDefaultColour", 8, 5, {4}, false, {0, 0, 0, 0, 255}, {255, 128, 0}},
+        LightCase{
+            "ExtraInkTakesItsDefaultColour", 8, 5, {4}, false, {0, 0, 0, 0, 255}, {255, 128, 0}},
         LightCase{"CyanOverExtraOrange", 1, 5, {0, 4}, false, {1, 0, 0, 0, 1}, {0, 128, 0}}),
     [](const testing::TestParamInfo<LightCase>& info) { return info.param.name; });
 

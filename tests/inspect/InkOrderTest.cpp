@@ -33,16 +33,13 @@ TEST_P(InkOrderParse, AcceptsEachInkOnceAndRefusesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, InkOrderParse,
-    testing::Values(OrderCase{"FileOrder", "CMYK", "CMYK"},
-                    OrderCase{"BlackFirst", "KCMY", "KCMY"},
+    testing::Values(OrderCase{"FileOrder", "CMYK", "CMYK"}, OrderCase{"BlackFirst", "KCMY", "KCMY"},
                     OrderCase{"BlackFirstYellowBeforeMagenta", "KCYM", "KCYM"},
-                    OrderCase{"Reversed", "KYMC", "KYMC"},
-                    OrderCase{"LowerCase", "kcmy", "KCMY"},
+                    OrderCase{"Reversed", "KYMC", "KYMC"}, OrderCase{"LowerCase", "kcmy", "KCMY"},
                     OrderCase{"Empty", "", nullptr}, OrderCase{"ThreeLetters", "CMY", nullptr},
                     OrderCase{"FiveLetters", "CMYKK", nullptr},
                     OrderCase{"RepeatedInk", "CCMY", nullptr},
-                    OrderCase{"UnknownInk", "CMYO", nullptr},
-                    OrderCase{"Spaces", "C MY", nullptr},
+                    OrderCase{"UnknownInk", "CMYO", nullptr}, OrderCase{"Spaces", "C MY", nullptr},
                     OrderCase{"TrailingSpace", "CMYK ", nullptr}),
     [](const testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 

@@ -37,25 +37,29 @@ TEST_P(ReadoutWindow, AveragesTheCodesOfTheClippedWindow) {
         for (int yy = y - h; yy <= y + h; ++yy)
             for (int xx = x - h; xx <= x + h; ++xx)
                 if (xx >= 0 && yy >= 0 && xx < 60 && yy < 40) {
-                    dSum += DotCodes::CodeOfDot(t.nColorBit, job.layers[l].at<std::uint8_t>(yy, xx));
+                    dSum +=
+                        DotCodes::CodeOfDot(t.nColorBit, job.layers[l].at<std::uint8_t>(yy, xx));
                     ++nDots;
                 }
         const LayerReading& reading = r->layers[static_cast<std::size_t>(l)];
-        EXPECT_EQ(reading.nCode, DotCodes::CodeOfDot(t.nColorBit, job.layers[l].at<std::uint8_t>(y, x)));
+        EXPECT_EQ(reading.nCode,
+                  DotCodes::CodeOfDot(t.nColorBit, job.layers[l].at<std::uint8_t>(y, x)));
         EXPECT_NEAR(reading.dInkPercent, dSum / nDots / dMax * 100, 1e-9) << "layer " << l;
         if (l < 4) dTotal += dSum / nDots / dMax * 100;
     }
     EXPECT_NEAR(r->dTotalInkPercent, dTotal, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, ReadoutWindow,
-    testing::Values(ReadCase{"OneDot", 8, 10.5, 20.25, 1}, ReadCase{"Centre3", 2, 30, 20, 3},
-                    ReadCase{"TopLeftCorner11", 1, 0.2, 0.7, 11},
-                    ReadCase{"BottomRightCorner31", 4, 59.9, 39.9, 31},
-                    ReadCase{"LargerThanTheJob101", 4, 33, 5, 101},
-                    ReadCase{"LeftEdge51", 8, 1, 25, 51}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Places, ReadoutWindow,
+                         testing::Values(ReadCase{"OneDot", 8, 10.5, 20.25, 1},
+                                         ReadCase{"Centre3", 2, 30, 20, 3},
+                                         ReadCase{"TopLeftCorner11", 1, 0.2, 0.7, 11},
+                                         ReadCase{"BottomRightCorner31", 4, 59.9, 39.9, 31},
+                                         ReadCase{"LargerThanTheJob101", 4, 33, 5, 101},
+                                         ReadCase{"LeftEdge51", 8, 1, 25, 51}),
+                         [](const testing::TestParamInfo<ReadCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(Readout, AFullFourBitDotReadsOneHundredPercent) {
     const InspectedJob job = PatternJob(4, 2, 9, 9, [](int l, int, int) { return l == 0; });

@@ -69,7 +69,8 @@ TEST_P(SelectionFigures, MatchThePlainDotByDotCount) {
         double dCodes = 0, dInked = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const unsigned c = DotCodes::CodeOfDot(t.nColorBit, job.layers[l].at<std::uint8_t>(y, x));
+                const unsigned c =
+                    DotCodes::CodeOfDot(t.nColorBit, job.layers[l].at<std::uint8_t>(y, x));
                 dCodes += c;
                 dInked += c > 0;
             }
@@ -125,8 +126,7 @@ TEST(StatsReport, TextAndJsonCarryTheFiguresAndInkNames) {
     EXPECT_NE(sText.find("Total ink of layers 0-3"), std::string::npos) << sText;
     const std::string sJson = StatsAsJson(*s, order);
     EXPECT_NE(sJson.find("\"width_mm\": 0.282"), std::string::npos) << sJson;
-    EXPECT_NE(sJson.find("\"total_ink_layers_0_3\": {\"max_percent\": 100.0000"),
-              std::string::npos)
+    EXPECT_NE(sJson.find("\"total_ink_layers_0_3\": {\"max_percent\": 100.0000"), std::string::npos)
         << sJson;
     EXPECT_NE(sJson.find("{\"index\": 0, \"ink\": \"Black\", \"mean_ink_percent\": 0.0000"),
               std::string::npos)

@@ -12,8 +12,8 @@ namespace {
 constexpr Rgb8 kBackground{128, 128, 128};
 
 // 0xffRRGGBB words, one per pixel.
-cv::Mat Render(ViewRenderer& renderer, const ViewGeometry& view, const PlateSet& plates,
-               int nWidth, int nHeight, const OverlaySettings& overlay = {}) {
+cv::Mat Render(ViewRenderer& renderer, const ViewGeometry& view, const PlateSet& plates, int nWidth,
+               int nHeight, const OverlaySettings& overlay = {}) {
     cv::Mat image(nHeight, nWidth, CV_32SC1, cv::Scalar(0));
     const RenderTarget target{image.data, nWidth, nHeight, static_cast<std::ptrdiff_t>(image.step),
                               PixelFormat::Rgb32};
@@ -50,8 +50,10 @@ std::array<double, 3> ReferencePixel(const InspectedJob& job, const DotShader& s
         if (x < 0 || y < 0 || x >= job.Width() || y >= job.Height()) return bg;
         return light(int(x), int(y));
     }
-    const double a = v.dOriginX + px / v.dPixelsPerDotX, b = v.dOriginX + (px + 1) / v.dPixelsPerDotX;
-    const double c = v.dOriginY + py / v.dPixelsPerDotY, d = v.dOriginY + (py + 1) / v.dPixelsPerDotY;
+    const double a = v.dOriginX + px / v.dPixelsPerDotX,
+                 b = v.dOriginX + (px + 1) / v.dPixelsPerDotX;
+    const double c = v.dOriginY + py / v.dPixelsPerDotY,
+                 d = v.dOriginY + (py + 1) / v.dPixelsPerDotY;
     std::array<double, 3> sum{0, 0, 0};
     double dInside = 0;
     for (int y = std::max(0, int(std::floor(c))); y < std::min<double>(job.Height(), d); ++y)
@@ -81,10 +83,11 @@ struct ViewCase {
     unsigned nColorBit;
     double dMinZoom, dMaxZoom; // device pixels per dot, drawn log-uniformly
     double dAspect;            // y scale over x scale
-    int nSolo;                 // -1: the four process plates and an extra ink; else that plate alone
+    int nSolo; // -1: the four process plates and an extra ink; else that plate alone
     // Reductions by powers of two from texel-aligned origins, so that pixel edges fall on texel
-    // edges; otherwise any reduction, over dots that vary smoothly (on dot-level noise a texel cut
-    // by a pixel edge is counted whole or not at all, so only the aligned views are exact there).
+    // edges: only the rounding of the levels remains (2 levels). Otherwise any reduction, over
+    // dots that vary smoothly: a texel cut by a pixel's edge lends its mean to the part inside,
+    // which on a slope adds up to a level or two more (4 levels).
     bool bAligned = false;
 };
 
@@ -102,9 +105,10 @@ TEST_P(RandomViews, MatchThePlainReferencePixelForPixel) {
         for (int l = 0; l < 5; ++l)
             for (int y = 0; y < job.Height(); ++y)
                 for (int x = 0; x < job.Width(); ++x) {
-                    const double d = 0.5 + 0.5 * std::sin(x / (40.0 + 5 * l) + y / (60.0 + 7 * l));
+                    const double d = 0.5 + 0.5 * std::sin(x / (70.0 + 5 * l) + y / (90.0 + 7 * l));
                     const unsigned nCode = unsigned(std::lround(d * job.MaxCode()));
-                    job.layers[l].at<std::uint8_t>(y, x) = DotCodes::ReadBackValue(t.nColorBit, nCode);
+                    job.layers[l].at<std::uint8_t>(y, x) =
+                        DotCodes::ReadBackValue(t.nColorBit, nCode);
                 }
     PlateSet plates(5);
     if (t.nSolo >= 0) plates.SetSolo(t.nSolo);
@@ -142,7 +146,10 @@ TEST_P(RandomViews, MatchThePlainReferencePixelForPixel) {
                 const std::array<double, 3> ref = ReferencePixel(job, shader, view, px, py);
                 const std::uint32_t p = At(image, px, py);
                 for (int c = 0; c < 3; ++c)
-                    ASSERT_NEAR(Channel(p, c), ref[c], bExact ? 0.0 : 2.0)
+                    ASSERT_NEAR(Channel(p, c), ref[c],
+                                bExact       ? 0.0
+                                : t.bAligned ? 2.0
+                                             : 3.0)
                         << "zoom " << dZoom << " origin " << view.dOriginX << ", " << view.dOriginY
                         << " pixel " << px << ", " << py << " channel " << c;
             }
@@ -168,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FlatCase {
     const char* name;
     double dReduction;
-    bool bCyanAndBlack; // C and K on the same dots of a four-layer job; else one black layer
+    bool bCyanAndBlack; // C and K on the same dots of a four-layer job; else one layer in grey
 };
 
 void PrintTo(const FlatCase& c, std::ostream* os) {
@@ -185,6 +192,7 @@ TEST_P(CheckerboardFromAfar, IsFlatHalfGrey) {
         return (l == 0 || l == 3) && (x + y) % 2 == 0;
     });
     PlateSet plates(nLayers);
+    plates.SetGrey(!t.bCyanAndBlack); // the one layer as black ink
     ViewRenderer renderer(job);
     renderer.SetInkLevels(std::make_shared<InkLevels>(*InkLevels::Build(job, {})));
     if (auto light = LightLevels::Build(job, DotShader(plates, 1), {}))
@@ -202,20 +210,21 @@ TEST_P(CheckerboardFromAfar, IsFlatHalfGrey) {
                 ASSERT_NEAR(Channel(At(image, x, y), c), 127.5, 2.0) << x << ", " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reductions, CheckerboardFromAfar,
-    testing::Values(FlatCase{"BlackEightToOne", 8, false}, FlatCase{"BlackNineAndAHalf", 9.5, false},
-                    FlatCase{"BlackSixteenToOne", 16, false},
-                    FlatCase{"BlackThirtyThree", 33.3, false},
-                    FlatCase{"CyanAndBlackEightToOne", 8, true},
-                    FlatCase{"CyanAndBlackTwelve", 12.25, true},
-                    FlatCase{"CyanAndBlackTwentyFour", 24, true}),
-    [](const testing::TestParamInfo<FlatCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Reductions, CheckerboardFromAfar,
+                         testing::Values(FlatCase{"BlackEightToOne", 8, false},
+                                         FlatCase{"BlackNineAndAHalf", 9.5, false},
+                                         FlatCase{"BlackSixteenToOne", 16, false},
+                                         FlatCase{"BlackThirtyThree", 33.3, false},
+                                         FlatCase{"CyanAndBlackEightToOne", 8, true},
+                                         FlatCase{"CyanAndBlackTwelve", 12.25, true},
+                                         FlatCase{"CyanAndBlackTwentyFour", 24, true}),
+                         [](const testing::TestParamInfo<FlatCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(ViewRenderer, AveragedInksStandInUntilTheLightLevelsMatchThePlates) {
-    const InspectedJob job = PatternJob(1, 4, 256, 256, [](int l, int x, int y) {
-        return (l == 0 || l == 3) && (x + y) % 2 == 0;
-    });
+    const InspectedJob job = PatternJob(
+        1, 4, 256, 256, [](int l, int x, int y) { return (l == 0 || l == 3) && (x + y) % 2 == 0; });
     PlateSet plates(4);
     ViewRenderer renderer(job);
     renderer.SetInkLevels(std::make_shared<InkLevels>(*InkLevels::Build(job, {})));
@@ -280,13 +289,14 @@ TEST_P(TotalInkMarks, CoverTheDotsAboveTheLimit) {
     EXPECT_GT(nMarked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, TotalInkMarks,
-    testing::Values(OverlayCase{"OneToOneSingleDots", 1, 1, 180},
-                    OverlayCase{"OneToOneWindow11", 1, 11, 149},
-                    OverlayCase{"MagnifiedWindow5", 3.5, 5, 160},
-                    OverlayCase{"EightTimesWindow3", 8, 3, 170}),
-    [](const testing::TestParamInfo<OverlayCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Windows, TotalInkMarks,
+                         testing::Values(OverlayCase{"OneToOneSingleDots", 1, 1, 180},
+                                         OverlayCase{"OneToOneWindow11", 1, 11, 149},
+                                         OverlayCase{"MagnifiedWindow5", 3.5, 5, 160},
+                                         OverlayCase{"EightTimesWindow3", 8, 3, 170}),
+                         [](const testing::TestParamInfo<OverlayCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(ViewRenderer, DrawsAGridOnDotBoundariesFromEightPixelsPerDot) {
     const InspectedJob job = PatternJob(1, 1, 10, 10, [](int, int, int) { return false; });

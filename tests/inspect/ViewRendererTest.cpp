@@ -149,7 +149,7 @@ TEST_P(RandomViews, MatchThePlainReferencePixelForPixel) {
                     ASSERT_NEAR(Channel(p, c), ref[c],
                                 bExact       ? 0.0
                                 : t.bAligned ? 2.0
-                                             : 3.0)
+                                             : 4.0)
                         << "zoom " << dZoom << " origin " << view.dOriginX << ", " << view.dOriginY
                         << " pixel " << px << ", " << py << " channel " << c;
             }

@@ -1,0 +1,121 @@
+#include "inspect/DotShader.h"
+
+#include "color/InkToLightTable.h"
+
+#include <algorithm>
+
+namespace {
+
+// Combinations up to this many bits of codes get a palette (4096 entries, 16 KiB).
+constexpr unsigned kMaxPaletteBits = 12;
+
+} // namespace
+
+DotShader::DotShader(const PlateSet& plates, unsigned nColorBit)
+    : m_plates(plates.Visible()), m_nColorBit(nColorBit) {
+    if (!DotCodes::IsSupportedDepth(m_nColorBit)) m_nColorBit = 8;
+    const unsigned nMaxCode = DotCodes::MaxCode(m_nColorBit);
+    const unsigned nFull = DotCodes::ReadBackValue(m_nColorBit, nMaxCode);
+    for (unsigned v = 0; v < 256; ++v)
+        m_codeOf[v] = DotCodes::CodeOfDot(m_nColorBit, static_cast<std::uint8_t>(v));
+
+    if (plates.IsFourColourComposite() && !plates.ShowsGrey()) {
+        m_mode = Mode::FourColour;
+        const InkOrder& order = plates.Order();
+        m_nCyan = order.LayerOf(InkRole::Cyan);
+        m_nMagenta = order.LayerOf(InkRole::Magenta);
+        m_nYellow = order.LayerOf(InkRole::Yellow);
+        m_nBlack = order.LayerOf(InkRole::Black);
+    }
+
+    m_sKey = std::to_string(m_nColorBit) + (m_mode == Mode::FourColour ? "F" : "P") +
+             plates.Order().Letters();
+    m_codeFactors.resize(m_plates.size());
+    m_averageFactors.resize(m_plates.size());
+    for (std::size_t i = 0; i < m_plates.size(); ++i) {
+        const Rgb8 colour = plates.ShowsGrey() ? Rgb8{0, 0, 0} : plates.Colour(m_plates[i]);
+        m_sKey += ' ' + std::to_string(m_plates[i]) + ':' + std::to_string(colour.r) + ',' +
+                  std::to_string(colour.g) + ',' + std::to_string(colour.b);
+        const float channel[3] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f};
+        for (unsigned v = 0; v < 256; ++v) {
+            const float fCode = static_cast<float>(m_codeOf[v]) / static_cast<float>(nMaxCode);
+            const float fAverage =
+                static_cast<float>(std::min(v, nFull)) / static_cast<float>(nFull);
+            for (int c = 0; c < 3; ++c) {
+                m_codeFactors[i].channel[c][v] = 1.0f - fCode + fCode * channel[c];
+                m_averageFactors[i].channel[c][v] = 1.0f - fAverage + fAverage * channel[c];
+            }
+        }
+    }
+
+    const unsigned nBits = m_nColorBit * static_cast<unsigned>(m_plates.size());
+    if (nBits <= kMaxPaletteBits) {
+        m_palette.resize(std::size_t{1} << nBits);
+        std::uint8_t values[PlateSet::kMaxPlates] = {};
+        for (std::size_t index = 0; index < m_palette.size(); ++index) {
+            for (std::size_t i = 0; i < m_plates.size(); ++i)
+                values[i] = DotCodes::ReadBackValue(
+                    m_nColorBit, static_cast<unsigned>(index >> (m_nColorBit * i)) & nMaxCode);
+            m_palette[index] = ShadeDot(values);
+        }
+    }
+}
+
+std::uint32_t DotShader::Product(const PlateFactors* pFactors, const std::uint8_t* pValues) const {
+    float light[3] = {255.0f, 255.0f, 255.0f};
+    for (std::size_t i = 0; i < m_plates.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            light[c] *= pFactors[i].channel[c][pValues[i]];
+    return Pack(static_cast<unsigned>(light[0] + 0.5f), static_cast<unsigned>(light[1] + 0.5f),
+                static_cast<unsigned>(light[2] + 0.5f));
+}
+
+std::uint32_t DotShader::ShadeDot(const std::uint8_t* pValues) const {
+    if (m_mode == Mode::FourColour) {
+        const std::uint8_t* pLight = InkToLightTable::Get().UnderBlack(pValues[m_nBlack]);
+        return Pack(pLight[pValues[m_nCyan]], pLight[pValues[m_nMagenta]],
+                    pLight[pValues[m_nYellow]]);
+    }
+    return Product(m_codeFactors.data(), pValues);
+}
+
+std::uint32_t DotShader::ShadeAverage(const std::uint8_t* pValues) const {
+    if (m_mode == Mode::FourColour) return ShadeDot(pValues);
+    return Product(m_averageFactors.data(), pValues);
+}
+
+void DotShader::ShadeRow(const InspectedJob& job, int y, int x0, int n, std::uint32_t* pOut) const {
+    const std::size_t nPlates = m_plates.size();
+    const std::uint8_t* rows[PlateSet::kMaxPlates] = {};
+    for (std::size_t i = 0; i < nPlates; ++i)
+        rows[i] = job.layers[static_cast<std::size_t>(m_plates[i])].ptr<std::uint8_t>(y) + x0;
+
+    if (nPlates == 0) {
+        std::fill(pOut, pOut + n, Pack(255, 255, 255));
+    } else if (!m_palette.empty()) {
+        const std::uint32_t* pPalette = m_palette.data();
+        for (int x = 0; x < n; ++x) {
+            unsigned nIndex = 0;
+            for (std::size_t i = 0; i < nPlates; ++i)
+                nIndex |= static_cast<unsigned>(m_codeOf[rows[i][x]]) << (m_nColorBit * i);
+            pOut[x] = pPalette[nIndex];
+        }
+    } else if (m_mode == Mode::FourColour) {
+        const InkToLightTable& table = InkToLightTable::Get();
+        const std::uint8_t* pC = rows[m_nCyan];
+        const std::uint8_t* pM = rows[m_nMagenta];
+        const std::uint8_t* pY = rows[m_nYellow];
+        const std::uint8_t* pK = rows[m_nBlack];
+        for (int x = 0; x < n; ++x) {
+            const std::uint8_t* pLight = table.UnderBlack(pK[x]);
+            pOut[x] = Pack(pLight[pC[x]], pLight[pM[x]], pLight[pY[x]]);
+        }
+    } else {
+        std::uint8_t values[PlateSet::kMaxPlates];
+        for (int x = 0; x < n; ++x) {
+            for (std::size_t i = 0; i < nPlates; ++i)
+                values[i] = rows[i][x];
+            pOut[x] = Product(m_codeFactors.data(), values);
+        }
+    }
+}

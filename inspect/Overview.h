@@ -1,0 +1,92 @@
+#pragma once
+// The overview levels: reduced copies of the job for drawing it below one dot per pixel. Level k
+// holds one texel per 2^k x 2^k dots (fewer at the right and bottom edges), each the rounded mean
+// of the dots it covers, computed from exact sums of the dots (no rounding carried from level to
+// level). Two kinds are kept:
+//   - the ink levels: per layer, the mean dot value, from level 1 down to 1 x 1;
+//   - the light levels: the mean light (B, G, R) of the dots as the current plates shade them,
+//     which is what a halftone looks like from a distance. They depend on the plates and are
+//     rebuilt when those change; meanwhile the ink levels give an approximation.
+// Memory, with P(k) = the texels of levels k and below of one layer (about W x H / 3 / 4^(k-1)):
+//   ink levels L x P(1); light levels 3 x P(1) with 4 or more layers, 3 x P(2) with 2 or 3, none
+//   with 1 (one plate's light is linear in its ink, so its ink levels are exact). At most 60 % of
+//   the layers' L x W x H bytes for jobs of 64 x 64 dots or more; the plan drops levels that would
+//   exceed that on tiny jobs, which are then drawn straight from their layers.
+#include "inspect/DotShader.h"
+#include "inspect/InspectedJob.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How a background build is stopped and how it reports. Both may be left empty.
+struct BuildControl {
+    const std::atomic<bool>* pCancel = nullptr;
+    // Called now and then with the share done, 0..1, on the building thread.
+    std::function<void(double)> progress;
+
+    bool Cancelled() const { return pCancel && pCancel->load(std::memory_order_relaxed); }
+};
+
+// Which levels a job of this size gets and what they cost.
+struct OverviewPlan {
+    int nLevels = 0;          // levels 1..nLevels, the last 1 x 1
+    bool bInk = false;        // ink levels 1..nLevels for every layer
+    int nLightFirstLevel = 0; // first light level, 0 when there are none
+    std::uint64_t nInkBytes = 0;
+    std::uint64_t nLightBytes = 0;
+
+    std::uint64_t Bytes() const { return nInkBytes + nLightBytes; }
+    static OverviewPlan For(int nWidth, int nHeight, int nLayers);
+};
+
+// The share of the layers' size the overview levels may take.
+constexpr double kOverviewBudget = 0.6;
+
+// The bytes the overview levels will add to a job of these dimensions.
+std::uint64_t OverviewBytes(int nWidth, int nHeight, int nLayers);
+
+// Texels of level k of a dimension of n dots.
+inline int LevelSize(int n, int k) {
+    return static_cast<int>((static_cast<std::int64_t>(n) + (std::int64_t{1} << k) - 1) >> k);
+}
+
+class InkLevels {
+public:
+    // Builds every ink level of the plan, or nothing when cancelled, when the plan has none or
+    // when the job's layers are unusable.
+    static std::optional<InkLevels> Build(const InspectedJob& job, const BuildControl& control);
+
+    int LevelCount() const { return m_nLevels; }
+    // Level k (1..LevelCount()) of a layer, CV_8UC1.
+    const cv::Mat& Level(int nLayer, int k) const {
+        return m_levels[static_cast<std::size_t>(nLayer)][static_cast<std::size_t>(k - 1)];
+    }
+
+private:
+    int m_nLevels = 0;
+    std::vector<std::vector<cv::Mat>> m_levels;
+};
+
+class LightLevels {
+public:
+    // Builds the light levels of the plan for the shader's plates, or nothing when cancelled or
+    // when the plan has none.
+    static std::optional<LightLevels> Build(const InspectedJob& job, const DotShader& shader,
+                                            const BuildControl& control);
+
+    int FirstLevel() const { return m_nFirst; }
+    int LastLevel() const { return m_nFirst + static_cast<int>(m_levels.size()) - 1; }
+    // Level k (FirstLevel()..LastLevel()), CV_8UC3 in B, G, R order.
+    const cv::Mat& Level(int k) const { return m_levels[static_cast<std::size_t>(k - m_nFirst)]; }
+    // The shading the levels were built with (compare with DotShader::Key()).
+    const std::string& Key() const { return m_sKey; }
+
+private:
+    int m_nFirst = 0;
+    std::vector<cv::Mat> m_levels;
+    std::string m_sKey;
+};

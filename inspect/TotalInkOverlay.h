@@ -1,0 +1,39 @@
+#pragma once
+// The total-ink overlay: marks dots (or screen pixels) whose total ink over the sampling window is
+// above the limit, blended toward the overlay colour the more, the further over the limit.
+#include "inspect/InkOrder.h"
+
+#include <cstdint>
+
+struct OverlaySettings {
+    bool bEnabled = false;
+    int nLimitPercent = 300; // 1 .. 100 x the number of layers
+    int nWindow = 1;         // odd, 1 .. 101 dots square
+    Rgb8 colour{255, 0, 0};
+
+    // 1 x 1 for 8-bit files, 11 x 11 for halftones, whose single dots say nothing of coverage.
+    static int DefaultWindow(unsigned nColorBit) { return nColorBit >= 8 ? 1 : 11; }
+};
+
+class TotalInkOverlay {
+public:
+    // nPlates visible plates whose full dot has the value nFullValue.
+    TotalInkOverlay(const OverlaySettings& settings, int nPlates, unsigned nFullValue);
+
+    // False when nothing can be over the limit (overlay off, no plates, limit at or above the
+    // most the plates can carry).
+    bool Active() const { return m_bActive; }
+
+    // How strongly (0..256) to mark a place whose dot values sum to nSum over nDots dots.
+    unsigned Alpha(std::uint64_t nSum, std::uint64_t nDots) const;
+
+    // The pixel (0xffRRGGBB) blended toward the overlay colour by nAlpha / 256.
+    std::uint32_t Blend(std::uint32_t nPixel, unsigned nAlpha) const;
+
+private:
+    bool m_bActive = false;
+    std::uint64_t m_nLimit = 300;
+    std::uint64_t m_nMost = 400;
+    std::uint64_t m_nFull = 255;
+    unsigned m_colour[3] = {};
+};

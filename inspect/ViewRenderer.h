@@ -1,0 +1,59 @@
+#pragma once
+// Draws what a view of the job shows into a caller's buffer: only the visible part, from the
+// layers at one dot per pixel and above (each pixel the dot under its centre, so dots become
+// blocks), from the overview levels below it (each pixel the area-weighted mean of the light of
+// the dots it covers), with the total-ink overlay and, at 8 pixels per dot and above, a grid on
+// the dot boundaries.
+#include "inspect/InspectedJob.h"
+#include "inspect/Overview.h"
+#include "inspect/PlateSet.h"
+#include "inspect/TotalInkOverlay.h"
+#include "inspect/ViewGeometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Rgb32: one 32-bit word per pixel, 0xffRRGGBB in the machine's byte order. Rgb24: bytes R, G, B.
+enum class PixelFormat { Rgb32, Rgb24 };
+
+struct RenderTarget {
+    std::uint8_t* pData = nullptr;
+    int nWidth = 0;
+    int nHeight = 0;
+    std::ptrdiff_t nStride = 0; // bytes from one row to the next
+    PixelFormat format = PixelFormat::Rgb32;
+};
+
+class ViewRenderer {
+public:
+    explicit ViewRenderer(InspectedJob job);
+
+    const InspectedJob& Job() const { return m_job; }
+    // Overview levels, as they become ready (either may be reset to none).
+    void SetInkLevels(std::shared_ptr<const InkLevels> levels) { m_ink = std::move(levels); }
+    void SetLightLevels(std::shared_ptr<const LightLevels> levels) { m_light = std::move(levels); }
+    // The colour around the job.
+    void SetBackground(Rgb8 colour) { m_background = colour; }
+
+    // Draws the view; false (target untouched) when the job, the geometry or the target is
+    // unusable.
+    bool Render(const ViewGeometry& view, const PlateSet& plates, const OverlaySettings& overlay,
+                const RenderTarget& target);
+
+    // True when the last picture was an approximation (averaged inks coloured, because the light
+    // levels for these plates are not built yet); draw again once they are.
+    bool LastWasApproximate() const { return m_bApproximate; }
+
+private:
+    void DrawDots(const ViewGeometry& view, const DotShader& shader, const TotalInkOverlay& overlay,
+                  int nWindow, const RenderTarget& target);
+    void DrawReduced(const ViewGeometry& view, const DotShader& shader,
+                     const TotalInkOverlay& overlay, int nWindow, const RenderTarget& target);
+
+    InspectedJob m_job;
+    std::shared_ptr<const InkLevels> m_ink;
+    std::shared_ptr<const LightLevels> m_light;
+    Rgb8 m_background{128, 128, 128};
+    bool m_bApproximate = false;
+};

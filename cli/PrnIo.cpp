@@ -1,6 +1,7 @@
 #include "cli/PrnIo.h"
 
 #include "cli/Diagnostics.h"
+#include "cli/EnglishMessages.h"
 #include "cli/HeaderCheck.h"
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
@@ -17,6 +18,18 @@ std::uint64_t SizeOrZero(const std::string& sPath) {
     return ec ? 0 : static_cast<std::uint64_t>(nSize);
 }
 
+// The captured texts in the tool's English.
+std::vector<std::string> InEnglish(const std::vector<std::string>& shown) {
+    std::vector<std::string> texts;
+    for (const std::string& sShown : shown)
+        texts.push_back(EnglishMessage(sShown));
+    return texts;
+}
+
+std::string SystemReason(const CFileException& e) {
+    return e.m_lOsError ? std::strerror(e.m_lOsError) : e.what();
+}
+
 } // namespace
 
 PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
@@ -31,12 +44,16 @@ PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
         c.header = prnFile.GetHeader();
         return result;
     }
-    result.reasons = capture.Messages();
+    result.reasons = InEnglish(capture.Messages());
     try {
         for (std::string& sReason : HeaderCheck::Inspect(CString(sPath)).Refusals())
             result.reasons.push_back(std::move(sReason));
     } catch (const CFileException& e) {
-        result.reasons.emplace_back(e.m_lOsError ? std::strerror(e.m_lOsError) : e.what());
+        // The system's reason completes the reader's "cannot open" rather than following it.
+        if (!result.reasons.empty() && result.reasons.back() == EnglishFileNotFound())
+            result.reasons.back() += ": " + SystemReason(e);
+        else
+            result.reasons.push_back(SystemReason(e));
     }
     if (result.reasons.empty())
         result.reasons.emplace_back(
@@ -55,7 +72,7 @@ bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector
                              nColorBit, nDpiX, nDpiY, layers, false);
     progress.Finish();
     if (!bOk) {
-        std::vector<std::string> reasons = capture.Messages();
+        std::vector<std::string> reasons = InEnglish(capture.Messages());
         if (reasons.empty())
             reasons.emplace_back("the writer refused the file without a reason (out of memory?)");
         PrintReasons(sCommand, sPath, reasons);

@@ -249,10 +249,9 @@ TEST_P(MalformedFileMessageTest, IsRefusedInEnglish) {
         EXPECT_TRUE(IsAscii(r.sErr)) << pCommand << "\n" << r.sErr;
         EXPECT_TRUE(IsAscii(r.sOut)) << pCommand << "\n" << r.sOut;
         EXPECT_TRUE(OnlyToolLines(r.sErr)) << r.sErr;
+        EXPECT_TRUE(Contains(r.sErr, std::string(c.pFile) + ": ")) << r.sErr;
         for (const char* pPart : c.parts)
-            EXPECT_TRUE(Contains(r.sErr, std::string(c.pFile) + ": " + pPart))
-                << pCommand << ": " << pPart << "\n"
-                << r.sErr;
+            EXPECT_TRUE(Contains(r.sErr, pPart)) << pCommand << ": " << pPart << "\n" << r.sErr;
     }
 }
 

@@ -6,7 +6,6 @@
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -24,10 +23,6 @@ std::vector<std::string> InEnglish(const std::vector<std::string>& shown) {
     for (const std::string& sShown : shown)
         texts.push_back(EnglishMessage(sShown));
     return texts;
-}
-
-std::string SystemReason(const CFileException& e) {
-    return e.m_lOsError ? std::strerror(e.m_lOsError) : e.what();
 }
 
 } // namespace
@@ -68,8 +63,15 @@ bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector
     const unsigned nWidth = layers.empty() ? 0 : static_cast<unsigned>(layers[0].cols);
     const unsigned nHeight = layers.empty() ? 0 : static_cast<unsigned>(layers[0].rows);
     progress.Begin("writing " + sPath, std::uint64_t{nWidth} * nHeight * layers.size());
-    bool bOk = prnFile.Write(CString(sPath), nWidth, nHeight, static_cast<unsigned>(layers.size()),
-                             nColorBit, nDpiX, nDpiY, layers, false);
+    bool bOk = false;
+    try {
+        bOk = prnFile.Write(CString(sPath), nWidth, nHeight, static_cast<unsigned>(layers.size()),
+                            nColorBit, nDpiX, nDpiY, layers, false);
+    } catch (const CFileException& e) {
+        progress.Finish();
+        PrintError(sCommand, sPath + ": cannot write: " + SystemReason(e));
+        return false;
+    }
     progress.Finish();
     if (!bOk) {
         std::vector<std::string> reasons = InEnglish(capture.Messages());

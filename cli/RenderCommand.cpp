@@ -7,7 +7,6 @@
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
 
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <opencv2/core.hpp>
@@ -90,8 +89,7 @@ bool Save(const std::string& sPath, const cv::Mat& image, Progress& progress) {
         bOk = WriteImage(sPath, image);
     } catch (const CFileException& e) {
         progress.Finish();
-        Fail(sPath, "cannot write: " +
-                        (e.m_lOsError ? std::string(std::strerror(e.m_lOsError)) : e.what()));
+        Fail(sPath, "cannot write: " + SystemReason(e));
         return false;
     }
     progress.Finish();

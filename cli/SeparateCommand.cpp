@@ -7,14 +7,9 @@
 #include "platform/CFile.h"
 #include "prn/CPrnFile.h"
 
-#include <cstring>
 #include <opencv2/imgcodecs.hpp>
 
 namespace {
-
-std::string SystemReason(const CFileException& e) {
-    return e.m_lOsError ? std::strerror(e.m_lOsError) : e.what();
-}
 
 // The image as 8-bit colour; empty with the reason in sProblem when the codecs cannot read it.
 // What the codecs print goes nowhere: the reason is told in the tool's words.

@@ -173,13 +173,36 @@ TEST_F(CliMessagesTest, PrnOutputIsKnownInAnyCase) {
     EXPECT_TRUE(fs::exists(PathOf("CHART.PRN")));
 }
 
-TEST_F(CliMessagesTest, UnwritableImageIsReportedAsCannotWrite) {
-    CliResult r = Run({"render", "good.prn", "--layer", "0", "-o", "no/such/folder/l.png"});
+struct UnwritableCase {
+    const char* pName;
+    std::vector<std::string> args;
+    const char* pMessage;
+};
+
+class UnwritableOutputTest : public CliMessagesFixture,
+                             public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableOutputTest, IsReportedAsCannotWrite) {
+    CliResult r = Run(GetParam().args);
     EXPECT_EQ(r.nStatus, 1);
-    EXPECT_TRUE(Contains(r.sErr, "tintarium-cli render: no/such/folder/l.png: cannot write: No "
-                                 "such file or directory"))
-        << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, GetParam().pMessage)) << r.sErr;
+    EXPECT_TRUE(OnlyToolLines(r.sErr)) << r.sErr;
 }
+
+const UnwritableCase kUnwritableCases[] = {
+    {"Image",
+     {"render", "good.prn", "--layer", "0", "-o", "no/l.png"},
+     "tintarium-cli render: no/l.png: cannot write: No such file or directory"},
+    {"SeparatedPrn",
+     {"separate", "rgb.png", "-o", "no/s.prn"},
+     "tintarium-cli separate: no/s.prn: cannot write: No such file or directory"},
+    {"TestchartPrn",
+     {"testchart", "-o", "no/t.prn", "--size", "120x120"},
+     "tintarium-cli testchart: no/t.prn: cannot write: No such file or directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableOutputTest, ::testing::ValuesIn(kUnwritableCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
 
 struct OptionFormCase {
     const char* pName;

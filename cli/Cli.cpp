@@ -35,7 +35,8 @@ std::string ToolHelpText() {
     }
     sText += "\n"
              "Run 'tintarium-cli COMMAND --help' for the options of a command.\n"
-             "Options: --help, --version.\n"
+             "Options: --help, --version. An option's value follows it as the next word or\n"
+             "after '=' (-o OUT, -o=OUT, --output=OUT).\n"
              "\n"
              "Exit status: 0 success; 1 a file was refused, or could not be read or written;\n"
              "2 the command line is wrong. Messages go to standard error.\n";
@@ -90,7 +91,11 @@ int RunCommand(const Command& command, std::span<const std::string> words) {
     } catch (const CFileException& e) {
         PrintError(sName, e.what());
     } catch (const cv::Exception& e) {
-        PrintError(sName, "image library: " + e.err);
+        // The library's own text names its internals; the tool says what it means for the user.
+        PrintError(sName, e.code == cv::Error::StsNoMem
+                              ? "out of memory"
+                              : "an image operation failed (the image may be larger than the "
+                                "image library can handle)");
     } catch (const std::bad_alloc&) {
         PrintError(sName, "out of memory");
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "cli/CliArgs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <limits>
@@ -54,7 +55,12 @@ CliArgs::CliArgs(std::span<const std::string> words, std::span<const OptionSpec>
                 sShown = "--" + std::string(sBody);
             }
             pSpec = FindLong(specs, sBody);
-        } else if (sWord.size() == 2) {
+        } else if (sWord.size() == 2 || sWord[2] == '=') {
+            // "-o FILE" and "-o=FILE"
+            if (sWord.size() > 2) {
+                inlineValue = sWord.substr(3);
+                sShown = sWord.substr(0, 2);
+            }
             pSpec = FindShort(specs, sWord[1]);
         }
         if (!pSpec) throw UsageError("unknown option " + Quoted(sShown));
@@ -141,4 +147,16 @@ void RequireDistinctFiles(const std::string& sInput, const std::string& sOutput)
     std::error_code ec;
     if (std::filesystem::equivalent(sInput, sOutput, ec) && !ec)
         throw UsageError("the output " + Quoted(sOutput) + " is the input file");
+}
+
+void RequirePrnOutput(const std::string& sOutput) {
+    std::filesystem::path path(sOutput);
+    std::string sExt = path.extension().string();
+    std::transform(sExt.begin(), sExt.end(), sExt.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (sExt == ".prn") return;
+    std::string sSuggested = path.filename().replace_extension(".prn").string();
+    throw UsageError(Quoted(sOutput) + ": the output is a .prn file, and this name " +
+                     (sExt.size() < 2 ? "has no extension" : "ends in " + Quoted(sExt)) +
+                     " (use e.g. " + sSuggested + ")");
 }

@@ -25,7 +25,8 @@ struct OptionSpec {
 class CliArgs {
 public:
     // Throws UsageError for an unknown option, a value missing or given to a flag, or an option
-    // given twice. "--help" and "-h" are known to every command; "--" ends the options.
+    // given twice. A value follows as the next word or after '=' ("--output=P", "-o=P").
+    // "--help" and "-h" are known to every command; "--" ends the options.
     CliArgs(std::span<const std::string> words, std::span<const OptionSpec> specs);
 
     bool Has(std::string_view sName) const { return m_options.count(std::string(sName)) != 0; }
@@ -62,6 +63,9 @@ struct DotSize {
 };
 // "WxH" in dots, each side within [nMin, nMax].
 DotSize ParseSize(std::string_view sText, int nMin, int nMax);
+
+// Refuses an output not named with the .prn extension (in any case), before any work is done.
+void RequirePrnOutput(const std::string& sOutput);
 
 // Refuses an output that is the input file itself, which writing would destroy.
 void RequireDistinctFiles(const std::string& sInput, const std::string& sOutput);

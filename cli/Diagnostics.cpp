@@ -1,6 +1,7 @@
 #include "cli/Diagnostics.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 void PrintError(std::string_view sCommand, std::string_view sText) {
@@ -8,6 +9,10 @@ void PrintError(std::string_view sCommand, std::string_view sText) {
     if (!sCommand.empty()) sLine.append(" ").append(sCommand);
     sLine.append(": ").append(sText).append("\n");
     std::fputs(sLine.c_str(), stderr);
+}
+
+std::string SystemReason(const CFileException& e) {
+    return e.m_lOsError ? std::strerror(e.m_lOsError) : e.what();
 }
 
 MessageCapture::MessageCapture() {

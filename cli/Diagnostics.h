@@ -1,5 +1,6 @@
 #pragma once
 // Messages of the tool on standard error, and the capture of the messages the library shows.
+#include "platform/CFileException.h"
 #include "platform/MessageBox.h"
 
 #include <string>
@@ -8,6 +9,9 @@
 
 // Prints "tintarium-cli <command>: <text>" on standard error.
 void PrintError(std::string_view sCommand, std::string_view sText);
+
+// The system's text for the error, without the file's name (the tool's message names it first).
+std::string SystemReason(const CFileException& e);
 
 // While alive, the messages the reader and writer show are collected instead of printed, so the
 // command can print them with the file they concern, or explain a refusal that came without one.

@@ -1,5 +1,6 @@
 #include "cli/HeaderCheck.h"
 
+#include "cli/Counted.h"
 #include "platform/CFile.h"
 #include "prn/CheckedSize.h"
 #include "prn/PrnHeaderCheck.h"
@@ -50,14 +51,14 @@ std::optional<std::uint64_t> HeaderCheck::ExpectedSize() const {
 std::vector<std::string> HeaderCheck::Refusals() const {
     std::vector<std::string> reasons;
     if (!m_header) {
-        reasons.push_back("the file is " + Num(m_nFileSize) +
-                          " bytes long, shorter than the 48-byte header");
+        reasons.push_back("the file is " + Counted(m_nFileSize, "byte") +
+                          " long, shorter than the 48-byte header");
         return reasons;
     }
     const PrnHeader& h = *m_header;
     if (m_nFileSize > kPrnMaxFileLength)
-        reasons.push_back("the file is " + Num(m_nFileSize) +
-                          " bytes long; a .prn file must be smaller than 4 GiB");
+        reasons.push_back("the file is " + Counted(m_nFileSize, "byte") +
+                          " long; a .prn file must be smaller than 4 GiB");
     if (h.nColor > kPrnMaxLayers) {
         reasons.push_back("the header declares " + Num(h.nColor) +
                           " layers (nColor); a .prn file holds at most 8");
@@ -69,9 +70,9 @@ std::vector<std::string> HeaderCheck::Refusals() const {
         reasons.push_back("the header declares a file of " + sDeclared +
                           " bytes, more than 64 bits can count");
     else if (m_nFileSize < *nExpected)
-        reasons.push_back("the file is " + Num(m_nFileSize) +
-                          " bytes long, but its header declares " + sDeclared + " = " +
-                          Num(*nExpected) + " bytes (" + Num(*nExpected - m_nFileSize) +
+        reasons.push_back("the file is " + Counted(m_nFileSize, "byte") +
+                          " long, but its header declares " + sDeclared + " = " +
+                          Counted(*nExpected, "byte") + " (" + Num(*nExpected - m_nFileSize) +
                           " missing)");
     if (h.nColor == 0) return reasons; // no layer is made, whatever the dimensions say
     if (h.nWidth > kMaxSide)
@@ -85,8 +86,8 @@ std::vector<std::string> HeaderCheck::Refusals() const {
         reasons.push_back(
             "the header declares nColor " + Num(h.nColor) + " x nHeight " + Num(h.nHeight) +
             " x nWidth " + Num(h.nWidth) + " = " + (nDots ? Num(*nDots) : "too many") +
-            " dots, far more than its raster of " + Num(PrnRasterBytes(h).value_or(0)) +
-            " bytes can carry (at most " + Num(PrnDotsPerRasterByte(h.nColorBit)) +
+            " dots, far more than its raster of " + Counted(PrnRasterBytes(h).value_or(0), "byte") +
+            " can carry (at most " + Num(PrnDotsPerRasterByte(h.nColorBit)) +
             " dots a byte, plus " + Num(kPrnSlackDots) + ")");
     }
     return reasons;
@@ -107,12 +108,14 @@ std::vector<std::string> HeaderCheck::Warnings() const {
     if (bKnownDepth) {
         std::uint64_t nDataBytes = (std::uint64_t{h.nWidth} * h.nColorBit + 7) / 8;
         if (h.nLineBytes < nDataBytes)
-            warnings.push_back("a line slot of nLineBytes " + Num(h.nLineBytes) +
-                               " bytes is shorter than the " + Num(nDataBytes) + " bytes that " +
-                               Num(h.nWidth) + " dots need: the dots beyond it read as 0");
+            warnings.push_back("a line slot of nLineBytes " + Counted(h.nLineBytes, "byte") +
+                               " is shorter than the " + Counted(nDataBytes, "byte") + " that " +
+                               Counted(h.nWidth, "dot") + (h.nWidth == 1 ? " needs" : " need") +
+                               ": the dots beyond it read as 0");
     }
     if (auto nExpected = ExpectedSize(); nExpected && m_nFileSize > *nExpected)
-        warnings.push_back(Num(m_nFileSize - *nExpected) +
-                           " bytes after the declared raster are ignored");
+        warnings.push_back(Counted(m_nFileSize - *nExpected, "byte") +
+                           " after the declared raster " +
+                           (m_nFileSize - *nExpected == 1 ? "is" : "are") + " ignored");
     return warnings;
 }

@@ -1,5 +1,6 @@
 #include "cli/ImageOutput.h"
 
+#include "cli/QuietStandardError.h"
 #include "platform/CFile.h"
 
 #include <algorithm>
@@ -9,6 +10,54 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+namespace {
+
+constexpr const char* kGreyFormats = "use e.g. .png, .tif, .pgm or .ppm";
+constexpr const char* kColourFormats = "use e.g. .png, .tif or .ppm";
+
+const char* FormatsFor(ImageKind kind) {
+    return kind == ImageKind::kGrey ? kGreyFormats : kColourFormats;
+}
+
+// The image as the codec of sExt takes it: .ppm holds colour images only, so grey becomes three
+// equal channels.
+cv::Mat ForCodec(const std::string& sExt, const cv::Mat& image) {
+    if (sExt != ".ppm" || image.channels() != 1) return image;
+    cv::Mat colour;
+    cv::cvtColor(image, colour, cv::COLOR_GRAY2BGR);
+    return colour;
+}
+
+// Encodes with the codec of sExt. False for any refusal of the codec, whether it says so with
+// its result or with an exception; what it prints goes nowhere.
+bool Encode(const std::string& sExt, const cv::Mat& image, std::vector<uchar>& encoded) {
+    QuietStandardError quiet;
+    try {
+        // The codecs' defaults are their fastest settings (for PNG the fastest deflate level with
+        // one filter and run-length matching, 1.7 times faster than naming level 1 explicitly):
+        // these images run to hundreds of megapixels.
+        return cv::imencode(sExt, image, encoded);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+bool HasWriter(const std::string& sExt) {
+    QuietStandardError quiet;
+    try {
+        return cv::haveImageWriter("image" + sExt);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+// Whether the format holds grey levels only; OpenCV would turn colour into grey without a word.
+bool IsGreyOnly(const std::string& sExt) {
+    return sExt == ".pgm" || sExt == ".pbm";
+}
+
+} // namespace
+
 std::string ImageExtension(const std::string& sPath) {
     std::string sExt = std::filesystem::path(sPath).extension().string();
     std::transform(sExt.begin(), sExt.end(), sExt.begin(),
@@ -16,21 +65,45 @@ std::string ImageExtension(const std::string& sPath) {
     return sExt;
 }
 
-bool CanWriteImage(const std::string& sPath) {
-    std::string sExt = ImageExtension(sPath);
-    return sExt.size() > 1 && cv::haveImageWriter(sPath);
+std::optional<std::string> ImageFormatProblem(const std::string& sPath, ImageKind kind) {
+    const std::string sExt = ImageExtension(sPath);
+    const std::string sKind = kind == ImageKind::kGrey ? "8-bit grey" : "8-bit colour";
+    if (sExt.size() < 2)
+        return std::string("the extension chooses the image format, and this name has none (") +
+               FormatsFor(kind) + ")";
+    if (!HasWriter(sExt))
+        return "no image format is known by the extension '" + sExt + "' (" + FormatsFor(kind) +
+               ")";
+    cv::Mat probe(2, 2, kind == ImageKind::kGrey ? CV_8UC1 : CV_8UC3, cv::Scalar::all(0));
+    std::vector<uchar> encoded;
+    if ((kind == ImageKind::kColour && IsGreyOnly(sExt)) ||
+        !Encode(sExt, ForCodec(sExt, probe), encoded))
+        return "the " + sExt + " format cannot hold an " + sKind + " image (" + FormatsFor(kind) +
+               ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> ImageContentProblem(const std::string& sPath, const cv::Mat& image) {
+    if (ImageExtension(sPath) != ".pbm") return std::nullopt;
+    const size_t nChannels = static_cast<size_t>(image.channels());
+    const size_t nValues = static_cast<size_t>(image.cols) * nChannels;
+    for (int y = 0; y < image.rows; ++y) {
+        const uchar* pRow = image.ptr<uchar>(y);
+        const uchar* pLevel =
+            std::find_if(pRow, pRow + nValues, [](uchar v) { return v != 0 && v != 255; });
+        if (pLevel == pRow + nValues) continue;
+        const size_t nDot = static_cast<size_t>(pLevel - pRow) / nChannels;
+        return "a .pbm holds black and white only (0 and 255), and this image has other levels (" +
+               std::to_string(*pLevel) + " at dot " + std::to_string(nDot) + " of line " +
+               std::to_string(y) + "); use .pgm or .png to keep them";
+    }
+    return std::nullopt;
 }
 
 bool WriteImage(const std::string& sPath, const cv::Mat& image) {
     const std::string sExt = ImageExtension(sPath);
-    cv::Mat colour;
-    if (sExt == ".ppm" && image.channels() == 1)
-        cv::cvtColor(image, colour, cv::COLOR_GRAY2BGR); // the format holds colour images only
     std::vector<uchar> encoded;
-    // The codecs' defaults are their fastest settings (for PNG the fastest deflate level with one
-    // filter and run-length matching, 1.7 times faster than naming level 1 explicitly): these
-    // images run to hundreds of megapixels.
-    if (!cv::imencode(sExt, colour.empty() ? image : colour, encoded)) return false;
+    if (!Encode(sExt, ForCodec(sExt, image), encoded)) return false;
     CFile file;
     CFileException error;
     if (!file.Open(CString(sPath), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary,

@@ -1,5 +1,6 @@
 // `info`: a file's header field by field, its size, and the ink coverage of its layers.
 #include "cli/Command.h"
+#include "cli/Counted.h"
 #include "cli/HeaderCheck.h"
 #include "cli/InkCoverage.h"
 #include "cli/JsonWriter.h"
@@ -41,13 +42,13 @@ std::string FormatText(const InfoReport& r) {
     std::string s = "file " + r.sPath + "\n";
     if (!r.check) return s;
     const HeaderCheck& check = *r.check;
-    s += Row("file size", std::to_string(check.FileSize()) + " bytes");
+    s += Row("file size", Counted(check.FileSize(), "byte"));
     if (const auto& header = check.Header()) {
         const PrnHeader& h = *header;
         auto nExpected = check.ExpectedSize();
         const std::string sFormula = "48 + " + std::to_string(h.nLineBytes) + " x " +
                                      std::to_string(h.nHeight) + " x " + std::to_string(h.nColor);
-        s += Row("expected size", nExpected ? std::to_string(*nExpected) + " bytes = " + sFormula
+        s += Row("expected size", nExpected ? Counted(*nExpected, "byte") + " = " + sFormula
                                             : sFormula + " bytes, beyond 64 bits");
         char sMagic[16];
         std::snprintf(sMagic, sizeof sMagic, "0x%X", h.nMagic);
@@ -55,12 +56,12 @@ std::string FormatText(const InfoReport& r) {
         s += Row("nMagic", sMagic);
         s += Row("nDpiX", std::to_string(h.nDpiX) + " dpi");
         s += Row("nDpiY", std::to_string(h.nDpiY) + " dpi");
-        s += Row("nLineBytes", std::to_string(h.nLineBytes) + " bytes per line slot");
-        s += Row("nHeight", std::to_string(h.nHeight) + " lines");
-        s += Row("nWidth", std::to_string(h.nWidth) + " dots per line");
+        s += Row("nLineBytes", Counted(h.nLineBytes, "byte") + " per line slot");
+        s += Row("nHeight", Counted(h.nHeight, "line"));
+        s += Row("nWidth", Counted(h.nWidth, "dot") + " per line");
         s += Row("reserved", std::to_string(h.nReserved1) + " (bytes 24-27)");
-        s += Row("nColor", std::to_string(h.nColor) + " layers");
-        s += Row("nColorBit", std::to_string(h.nColorBit) + " bits per dot");
+        s += Row("nColor", Counted(h.nColor, "layer"));
+        s += Row("nColorBit", Counted(h.nColorBit, "bit") + " per dot");
         s += Row("reserved", std::to_string(h.nReserved2[0]) + " " +
                                  std::to_string(h.nReserved2[1]) + " " +
                                  std::to_string(h.nReserved2[2]) + " (bytes 36-47)");

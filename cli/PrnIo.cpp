@@ -1,11 +1,11 @@
 #include "cli/PrnIo.h"
 
 #include "cli/Diagnostics.h"
+#include "cli/EnglishMessages.h"
 #include "cli/HeaderCheck.h"
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +15,14 @@ std::uint64_t SizeOrZero(const std::string& sPath) {
     std::error_code ec;
     std::uintmax_t nSize = std::filesystem::file_size(sPath, ec);
     return ec ? 0 : static_cast<std::uint64_t>(nSize);
+}
+
+// The captured texts in the tool's English.
+std::vector<std::string> InEnglish(const std::vector<std::string>& shown) {
+    std::vector<std::string> texts;
+    for (const std::string& sShown : shown)
+        texts.push_back(EnglishMessage(sShown));
+    return texts;
 }
 
 } // namespace
@@ -31,12 +39,16 @@ PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
         c.header = prnFile.GetHeader();
         return result;
     }
-    result.reasons = capture.Messages();
+    result.reasons = InEnglish(capture.Messages());
     try {
         for (std::string& sReason : HeaderCheck::Inspect(CString(sPath)).Refusals())
             result.reasons.push_back(std::move(sReason));
     } catch (const CFileException& e) {
-        result.reasons.emplace_back(e.m_lOsError ? std::strerror(e.m_lOsError) : e.what());
+        // The system's reason completes the reader's "cannot open" rather than following it.
+        if (!result.reasons.empty() && result.reasons.back() == EnglishFileNotFound())
+            result.reasons.back() += ": " + SystemReason(e);
+        else
+            result.reasons.push_back(SystemReason(e));
     }
     if (result.reasons.empty())
         result.reasons.emplace_back(
@@ -51,11 +63,18 @@ bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector
     const unsigned nWidth = layers.empty() ? 0 : static_cast<unsigned>(layers[0].cols);
     const unsigned nHeight = layers.empty() ? 0 : static_cast<unsigned>(layers[0].rows);
     progress.Begin("writing " + sPath, std::uint64_t{nWidth} * nHeight * layers.size());
-    bool bOk = prnFile.Write(CString(sPath), nWidth, nHeight, static_cast<unsigned>(layers.size()),
-                             nColorBit, nDpiX, nDpiY, layers, false);
+    bool bOk = false;
+    try {
+        bOk = prnFile.Write(CString(sPath), nWidth, nHeight, static_cast<unsigned>(layers.size()),
+                            nColorBit, nDpiX, nDpiY, layers, false);
+    } catch (const CFileException& e) {
+        progress.Finish();
+        PrintError(sCommand, sPath + ": cannot write: " + SystemReason(e));
+        return false;
+    }
     progress.Finish();
     if (!bOk) {
-        std::vector<std::string> reasons = capture.Messages();
+        std::vector<std::string> reasons = InEnglish(capture.Messages());
         if (reasons.empty())
             reasons.emplace_back("the writer refused the file without a reason (out of memory?)");
         PrintReasons(sCommand, sPath, reasons);

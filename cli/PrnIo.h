@@ -28,7 +28,7 @@ struct PrnReadResult {
 PrnReadResult ReadPrn(const std::string& sPath, Progress& progress);
 
 // Writes the layers with CPrnFile::Write (which converts them in place to the codes written).
-// A refusal is printed on standard error with the writer's message; throws what Write throws.
+// A refusal, or a file that cannot be written, is printed on standard error with the reason.
 bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector<cv::Mat>& layers,
               unsigned nColorBit, int nDpiX, int nDpiY, Progress& progress);
 

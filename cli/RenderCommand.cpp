@@ -1,8 +1,10 @@
 // `render`: one layer, every layer, or the colour composite of a file, as images.
 #include "cli/Command.h"
+#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/ImageOutput.h"
 #include "cli/PrnIo.h"
+#include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
 
 #include <filesystem>
@@ -52,24 +54,19 @@ RenderRequest ParseRequest(const CliArgs& args) {
             r.sFormat = *sFormat;
             if (!r.sFormat.empty() && r.sFormat[0] == '.') r.sFormat.erase(0, 1);
         }
-        if (r.sFormat.empty() || r.sFormat.find('/') != std::string::npos ||
-            !CanWriteImage("layer." + r.sFormat))
-            throw UsageError("--format: cannot write images of type '" + r.sFormat + "'");
+        if (r.sFormat.empty() || r.sFormat.find('/') != std::string::npos)
+            throw UsageError("--format: expected an extension such as png, got '" + r.sFormat +
+                             "'");
+        if (auto sProblem = ImageFormatProblem("layer." + r.sFormat, ImageKind::kGrey))
+            throw UsageError("--format " + r.sFormat + ": " + *sProblem);
     } else {
         if (args.Has("format"))
             throw UsageError("--format applies to --layers all; the extension of -o chooses the "
                              "format of a single image");
         RequireDistinctFiles(r.sInput, r.sOutput);
-        if (ImageExtension(r.sOutput).size() < 2)
-            throw UsageError("the extension of -o chooses the image format, and '" + r.sOutput +
-                             "' has none (use e.g. .png, .tif, .pgm or .ppm)");
-        if (!CanWriteImage(r.sOutput))
-            throw UsageError("cannot write images of type '" + ImageExtension(r.sOutput) +
-                             "' (use e.g. .png, .tif, .pgm or .ppm)");
-        const std::string sExt = ImageExtension(r.sOutput);
-        if (r.eWhat == What::kComposite && (sExt == ".pgm" || sExt == ".pbm"))
-            throw UsageError("the composite is a colour image; " + sExt +
-                             " holds grey levels only (use .ppm, .png or .tif)");
+        const ImageKind kind = r.eWhat == What::kComposite ? ImageKind::kColour : ImageKind::kGrey;
+        if (auto sProblem = ImageFormatProblem(r.sOutput, kind))
+            throw UsageError(r.sOutput + ": " + *sProblem);
     }
     return r;
 }
@@ -79,12 +76,34 @@ int Fail(const std::string& sPath, const std::string& sText) {
     return kExitFailed;
 }
 
+std::string Describe(const cv::Mat& image) {
+    return std::to_string(image.cols) + " x " + std::to_string(image.rows) + " dots, " +
+           (image.channels() == 1 ? "grey" : "colour");
+}
+
+// Writes the image; a refusal of the codec or the file system is told with the file's name.
 bool Save(const std::string& sPath, const cv::Mat& image, Progress& progress) {
     progress.Begin("writing " + sPath, image.total() * image.elemSize());
-    bool bOk = WriteImage(sPath, image);
+    bool bOk = false;
+    try {
+        bOk = WriteImage(sPath, image);
+    } catch (const CFileException& e) {
+        progress.Finish();
+        Fail(sPath, "cannot write: " + SystemReason(e));
+        return false;
+    }
     progress.Finish();
-    if (!bOk) Fail(sPath, "the image codec could not write this image");
+    if (!bOk)
+        Fail(sPath, "the " + ImageExtension(sPath) + " codec could not encode this image (" +
+                        Describe(image) + ")");
     return bOk;
+}
+
+// Refuses an image its format would change, before anything is written.
+bool FitsFormat(const std::string& sPath, const cv::Mat& image) {
+    auto sProblem = ImageContentProblem(sPath, image);
+    if (sProblem) Fail(sPath, *sProblem);
+    return !sProblem;
 }
 
 int RunRender(const CliArgs& args, Progress& progress) {
@@ -105,15 +124,17 @@ int RunRender(const CliArgs& args, Progress& progress) {
     switch (r.eWhat) {
     case What::kLayer:
         if (r.nLayer >= nColor)
-            return Fail(r.sInput, "there is no layer " + std::to_string(r.nLayer) +
-                                      "; the file has " + std::to_string(nColor) + " (0 to " +
-                                      std::to_string(nColor - 1) + ")");
+            return Fail(r.sInput,
+                        "there is no layer " + std::to_string(r.nLayer) + "; the file has " +
+                            Counted(nColor, "layer") +
+                            (nColor == 1 ? " (0)" : " (0 to " + std::to_string(nColor - 1) + ")"));
+        if (!FitsFormat(r.sOutput, layers[r.nLayer])) return kExitFailed;
         return Save(r.sOutput, layers[r.nLayer], progress) ? kExitOk : kExitFailed;
     case What::kComposite: {
         if (nColor < 4)
             return Fail(r.sInput, "a composite needs four layers (cyan, magenta, yellow, black); "
                                   "the file has " +
-                                      std::to_string(nColor));
+                                      Counted(nColor, "layer"));
         progress.Begin("building the composite", layers[0].total() * 4);
         std::vector<cv::Mat> planes;
         CPrnFile prnFile;
@@ -127,18 +148,20 @@ int RunRender(const CliArgs& args, Progress& progress) {
         return Save(r.sOutput, composite, progress) ? kExitOk : kExitFailed;
     }
     case What::kAllLayers: {
+        const std::string sStem = fs::path(r.sInput).stem().string();
+        const auto pathOf = [&](int k) {
+            return (fs::path(r.sOutput) / (sStem + "-layer" + std::to_string(k) + "." + r.sFormat))
+                .string();
+        };
+        for (int k = 0; k < nColor; ++k)
+            if (!FitsFormat(pathOf(k), layers[k])) return kExitFailed;
         std::error_code ec;
         fs::create_directories(r.sOutput, ec);
         if (ec || !fs::is_directory(r.sOutput))
             return Fail(r.sOutput, "cannot make the folder: " +
                                        (ec ? ec.message() : std::string("not a folder")));
-        const std::string sStem = fs::path(r.sInput).stem().string();
-        for (int k = 0; k < nColor; ++k) {
-            const std::string sPath =
-                (fs::path(r.sOutput) / (sStem + "-layer" + std::to_string(k) + "." + r.sFormat))
-                    .string();
-            if (!Save(sPath, layers[k], progress)) return kExitFailed;
-        }
+        for (int k = 0; k < nColor; ++k)
+            if (!Save(pathOf(k), layers[k], progress)) return kExitFailed;
         return kExitOk;
     }
     }
@@ -159,7 +182,9 @@ const Command kRenderCommand{
     "as <stem>-layer<K>.<EXT>, where <stem> is FILE's name without its extension. Dot values\n"
     "are written as stored after decoding: 0 = no ink, 255 = full ink.\n"
     "The extension of OUT chooses the format (.png, .tif, .tiff, .pgm, .ppm, .bmp, ...); an\n"
-    "existing file is replaced only once the whole image is written.\n"
+    "existing file is replaced only once the whole image is written. A format that cannot hold\n"
+    "the image (a colour composite as .pgm, 8-bit dots as .exr) is refused before FILE is read;\n"
+    ".pbm holds black and white only and is written only when every dot is 0 or 255.\n"
     "\n"
     "Options:\n"
     "  --layer K        the layer of index K\n"

@@ -3,12 +3,30 @@
 #include "cli/Diagnostics.h"
 #include "cli/Dither.h"
 #include "cli/PrnIo.h"
+#include "cli/QuietStandardError.h"
 #include "platform/CFile.h"
 #include "prn/CPrnFile.h"
 
 #include <opencv2/imgcodecs.hpp>
 
 namespace {
+
+// The image as 8-bit colour; empty with the reason in sProblem when the codecs cannot read it.
+// What the codecs print goes nowhere: the reason is told in the tool's words.
+cv::Mat ReadColourImage(const std::string& sPath, std::string& sProblem) {
+    QuietStandardError quiet;
+    try {
+        cv::Mat image = cv::imread(sPath, cv::IMREAD_COLOR);
+        if (image.empty()) sProblem = "not an image the codecs can read";
+        return image;
+    } catch (const cv::Exception& e) {
+        sProblem = e.code == cv::Error::StsNoMem
+                       ? "out of memory while decoding the image"
+                       : "the image codecs cannot decode this image (damaged, or larger than "
+                         "they allow)";
+        return {};
+    }
+}
 
 const OptionSpec kOptions[] = {
     {"output", 'o', true}, {"bits", 0, true},    {"dpi", 0, true},
@@ -18,6 +36,7 @@ const OptionSpec kOptions[] = {
 int RunSeparate(const CliArgs& args, Progress& progress) {
     const std::string& sInput = args.SingleOperand("IN (an image)");
     const std::string sOutput = args.Required("output");
+    RequirePrnOutput(sOutput);
     RequireDistinctFiles(sInput, sOutput);
     const unsigned nColorBit = args.Has("bits") ? ParseColorBit(*args.Value("bits")) : 8;
     const Dpi dpi = args.Has("dpi") ? ParseDpi(*args.Value("dpi")) : Dpi{};
@@ -27,14 +46,18 @@ int RunSeparate(const CliArgs& args, Progress& progress) {
         // Opening it first gives the system's reason when the image cannot be read at all.
         CFile file;
         CFileException error;
-        if (!file.Open(CString(sInput), CFile::modeRead | CFile::typeBinary, &error)) throw error;
+        if (!file.Open(CString(sInput), CFile::modeRead | CFile::typeBinary, &error)) {
+            PrintError("separate", sInput + ": cannot open: " + SystemReason(error));
+            return kExitFailed;
+        }
         nInputSize = file.GetLength();
     }
     progress.Begin("reading " + sInput, nInputSize * 8);
-    cv::Mat image = cv::imread(sInput, cv::IMREAD_COLOR);
+    std::string sProblem;
+    cv::Mat image = ReadColourImage(sInput, sProblem);
     progress.Finish();
     if (image.empty()) {
-        PrintError("separate", sInput + ": not an image the codecs can read");
+        PrintError("separate", sInput + ": " + sProblem);
         return kExitFailed;
     }
 

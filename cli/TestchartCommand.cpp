@@ -20,6 +20,7 @@ int RunTestchart(const CliArgs& args, Progress& progress) {
     if (!args.Operands().empty())
         throw UsageError("unexpected argument '" + args.Operands()[0] + "'");
     const std::string sOutput = args.Required("output");
+    RequirePrnOutput(sOutput);
     DotSize size{2400, 1600};
     if (auto sSize = args.Value("size")) size = ParseSize(*sSize, kTestChartMinSide, kMaxSide);
     const unsigned nColorBit = args.Has("bits") ? ParseColorBit(*args.Value("bits")) : 8;

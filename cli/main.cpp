@@ -3,10 +3,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <opencv2/core/utils/logger.hpp>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The tool reports every failure in its own words: OpenCV's log would only add its internals.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     try {
         std::vector<std::string> words(argv + 1, argv + argc);
         return RunCli(words);

@@ -2,8 +2,6 @@
 // for files the reader refuses.
 #include "CliFixture.h"
 
-#include "prn/PrnMessages.h"
-
 namespace {
 
 bool Contains(const std::string& s, const std::string& sPart) {
@@ -82,7 +80,9 @@ TEST_F(InfoCommandTest, TruncatedFileStillShowsItsHeaderAndWhy) {
     EXPECT_EQ(r.nStatus, 1);
     EXPECT_TRUE(Contains(r.sOut, "nColor          4 layers")) << r.sOut;
     EXPECT_TRUE(Contains(r.sOut, "file size       68 bytes")) << r.sOut;
-    EXPECT_TRUE(Contains(r.sErr, PrnMessage::kFileTooShort)) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "short.prn: the file is shorter than its header, or than the "
+                                 "raster its header declares"))
+        << r.sErr;
     EXPECT_TRUE(Contains(r.sErr, "68 bytes long, but its header declares")) << r.sErr;
     EXPECT_TRUE(Contains(r.sErr, "(12 missing)")) << r.sErr;
     CliResult json = Run({"info", "short.prn", "--json"});
@@ -111,7 +111,9 @@ TEST_F(InfoCommandTest, HostileHeaderIsRefusedWithTheNumbers) {
     CliResult r = Run({"info", "hostile.prn"});
     EXPECT_EQ(r.nStatus, 1);
     EXPECT_TRUE(Contains(r.sOut, "nWidth          100000 dots")) << r.sOut;
-    EXPECT_TRUE(Contains(r.sErr, PrnMessage::kHeaderImplausible)) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "the header declares far more dots than the file's raster can "
+                                 "carry"))
+        << r.sErr;
     EXPECT_TRUE(Contains(r.sErr, "= 10000000000 dots, far more than its raster of 0 bytes"))
         << r.sErr;
 }
@@ -128,8 +130,8 @@ TEST_F(InfoCommandTest, FileShorterThanAHeaderHasNoHeaderToShow) {
 TEST_F(InfoCommandTest, MissingFileIsReportedWithTheSystemsReason) {
     CliResult r = Run({"info", "missing.prn"});
     EXPECT_EQ(r.nStatus, 1);
-    EXPECT_TRUE(Contains(r.sErr, PrnMessage::kFileNotFound)) << r.sErr;
-    EXPECT_TRUE(Contains(r.sErr, "No such file or directory")) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "missing.prn: cannot open the file: No such file or directory"))
+        << r.sErr;
 }
 
 TEST_F(InfoCommandTest, OddButReadableHeadersAreNoted) {

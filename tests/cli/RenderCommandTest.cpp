@@ -105,7 +105,8 @@ TEST_F(RenderCommandTest, RefusalsSayWhyAndWriteNothing) {
         << composite.sErr;
     CliResult layer = Run({"render", "two.prn", "--layer", "2", "-o", "c.png"});
     EXPECT_EQ(layer.nStatus, 1);
-    EXPECT_NE(layer.sErr.find("there is no layer 2; the file has 2 (0 to 1)"), std::string::npos)
+    EXPECT_NE(layer.sErr.find("there is no layer 2; the file has 2 layers (0 to 1)"),
+              std::string::npos)
         << layer.sErr;
     EXPECT_FALSE(fs::exists(PathOf("c.png")));
 }

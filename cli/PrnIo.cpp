@@ -2,7 +2,9 @@
 
 #include "cli/Diagnostics.h"
 #include "cli/HeaderCheck.h"
+#include "cli/RefusalTexts.h"
 #include "platform/CFileException.h"
+#include "platform/FileKind.h"
 #include "prn/CPrnFile.h"
 
 #include <cstring>
@@ -21,14 +23,26 @@ std::uint64_t SizeOrZero(const std::string& sPath) {
 
 PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
     PrnReadResult result;
+    // Nothing else may open it either: the header check would wait on a FIFO.
+    if (KindOfFile(CString(sPath)) == FileKind::kOther) {
+        result.reasons.emplace_back(RefusalText::kNotRegularFile);
+        return result;
+    }
     MessageCapture capture;
     CPrnFile prnFile;
     progress.Begin("reading " + sPath, SizeOrZero(sPath));
     PrnContent& c = result.content;
-    result.bOk = prnFile.Read(CString(sPath), c.nColor, c.nColorBit, c.nDpiX, c.nDpiY, c.layers);
+    PrnReadMemory memory;
+    result.bOk =
+        prnFile.Read(CString(sPath), c.nColor, c.nColorBit, c.nDpiX, c.nDpiY, c.layers, memory);
     progress.Finish();
     if (result.bOk) {
         c.header = prnFile.GetHeader();
+        return result;
+    }
+    if (memory.bRefused) {
+        result.reasons.push_back(
+            RefusalText::NotEnoughMemory(memory.nNeededBytes, memory.nAvailableBytes));
         return result;
     }
     result.reasons = capture.Messages();
@@ -38,9 +52,7 @@ PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
     } catch (const CFileException& e) {
         result.reasons.emplace_back(e.m_lOsError ? std::strerror(e.m_lOsError) : e.what());
     }
-    if (result.reasons.empty())
-        result.reasons.emplace_back(
-            "the reader refused the file without a reason (out of memory?)");
+    if (result.reasons.empty()) result.reasons.emplace_back(RefusalText::kReaderOutOfMemory);
     return result;
 }
 
@@ -56,8 +68,7 @@ bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector
     progress.Finish();
     if (!bOk) {
         std::vector<std::string> reasons = capture.Messages();
-        if (reasons.empty())
-            reasons.emplace_back("the writer refused the file without a reason (out of memory?)");
+        if (reasons.empty()) reasons.emplace_back(RefusalText::kWriterOutOfMemory);
         PrintReasons(sCommand, sPath, reasons);
     }
     return bOk;

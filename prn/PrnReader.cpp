@@ -1,6 +1,8 @@
 #include "prn/CPrnFile.h"
 
 #include "platform/CFile.h"
+#include "platform/FileKind.h"
+#include "platform/MemoryBudget.h"
 #include "platform/MessageBox.h"
 #include "prn/ParallelRows.h"
 #include "prn/PrnHeaderCheck.h"
@@ -23,6 +25,19 @@ constexpr std::uint64_t kBandBytes = 8u << 20;
 
 bool Refuse(const char* pszText) {
     if (pszText) AfxMessageBox(CString(pszText));
+    return false;
+}
+
+// Whether the whole read, with what the caller holds beside it, fits in the memory the process
+// can still have; when not, shows the figures, leaves them in `memory` and says no.
+bool FitsInMemory(const PrnHeader& header, PrnReadMemory& memory) {
+    const std::uint64_t nNeeded = PrnReadNeededBytes(header, memory);
+    const std::optional<std::uint64_t> nAvailable = AvailableMemory();
+    if (!nAvailable || nNeeded <= *nAvailable) return true;
+    memory.bRefused = true;
+    memory.nNeededBytes = nNeeded;
+    memory.nAvailableBytes = *nAvailable;
+    AfxMessageBox(CString(NotEnoughMemoryMessage(nNeeded, *nAvailable)));
     return false;
 }
 
@@ -114,7 +129,15 @@ bool DecodeRaster(CFile& cf, const PrnHeader& header, std::vector<cv::Mat>& laye
 
 bool CPrnFile::Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpiX, int& nDpiY,
                     std::vector<cv::Mat>& layers) {
+    PrnReadMemory memory;
+    return Read(sPath, nColor, nColorBit, nDpiX, nDpiY, layers, memory);
+}
+
+bool CPrnFile::Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpiX, int& nDpiY,
+                    std::vector<cv::Mat>& layers, PrnReadMemory& memory) {
     if (sPath.IsEmpty()) return Refuse(PrnMessage::kEmptyPath);
+    // Asked before opening: a FIFO would hold the open, a device has no length to check.
+    if (KindOfFile(sPath) == FileKind::kOther) return Refuse(PrnMessage::kNotRegularFile);
     CFile cf;
     if (!cf.Open(sPath, CFile::modeRead | CFile::typeBinary))
         return Refuse(PrnMessage::kFileNotFound);
@@ -127,6 +150,7 @@ bool CPrnFile::Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpi
     verdict = CheckPrnHeader(header, nFileLength);
     if (verdict != PrnHeaderVerdict::kValid) return Refuse(PrnHeaderMessage(verdict));
 
+    if (!FitsInMemory(header, memory)) return false;
     std::optional<std::vector<cv::Mat>> decoded = MakeLayers(header);
     if (!decoded) return Refuse(PrnMessage::kLayersTooLarge);
     if (!DecodeRaster(cf, header, *decoded)) return false;

@@ -128,7 +128,12 @@ void CTintariumDlg::LoadPrnFile(CString sPath) {
     int nColorBit = 0;
     int nDpiX = 0;
     int nDpiY = 0;
-    m_bLoaded = prnFile.Read(sPath, nColor, nColorBit, nDpiX, nDpiY, m_layers);
+    // The previous stack, planes and composite stay alive while the next file decodes, and the
+    // composite follows: the reader counts both before it allocates anything.
+    PrnReadMemory memory;
+    memory.nHeldBytes = HeldBytes();
+    memory.bComposite = true;
+    m_bLoaded = prnFile.Read(sPath, nColor, nColorBit, nDpiX, nDpiY, m_layers, memory);
     if (!m_bLoaded) return;
 
     m_nCurLayer = 0;
@@ -136,6 +141,18 @@ void CTintariumDlg::LoadPrnFile(CString sPath) {
     m_view.Refresh();
     RefreshLayerList(0);
     if (m_layers.size() > 1) BuildComposite(prnFile);
+}
+
+std::uint64_t CTintariumDlg::HeldBytes() const {
+    const auto bytes = [](const cv::Mat& image) {
+        return static_cast<std::uint64_t>(image.total()) * image.elemSize();
+    };
+    std::uint64_t nBytes = bytes(m_composite);
+    for (const cv::Mat& layer : m_layers)
+        nBytes += bytes(layer);
+    for (const cv::Mat& plane : m_rgbPlanes)
+        nBytes += bytes(plane);
+    return nBytes;
 }
 
 void CTintariumDlg::BuildComposite(CPrnFile& prnFile) {

@@ -73,6 +73,8 @@ protected:
 private:
     // Replaces the composite from the planes of the current stack (four or more layers).
     void BuildComposite(CPrnFile& prnFile);
+    // The bytes of the layers, planes and composite the dialog holds now.
+    std::uint64_t HeldBytes() const;
     // The image the view shows for m_nCurLayer, or null when that row names nothing to draw.
     const cv::Mat* ChosenImage() const;
 };

@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 #include "cli/Diagnostics.h"
+#include "cli/RefusalTexts.h"
 #include "platform/CFileException.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ int RunCommand(const Command& command, std::span<const std::string> words) {
                               : "an image operation failed (the image may be larger than the "
                                 "image library can handle)");
     } catch (const std::bad_alloc&) {
-        PrintError(sName, "out of memory");
+        PrintError(sName, RefusalText::kOutOfMemory);
     } catch (const std::exception& e) {
         PrintError(sName, e.what());
     }

@@ -1,5 +1,6 @@
 #include "cli/EnglishMessages.h"
 
+#include "cli/RefusalTexts.h"
 #include "prn/PrnMessages.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ struct EnglishText {
 const EnglishText kEnglishTexts[] = {
     {PrnMessage::kEmptyPath, "the file name is empty"},
     {PrnMessage::kFileNotFound, "cannot open the file"},
+    {PrnMessage::kNotRegularFile, RefusalText::kNotRegularFile},
     {PrnMessage::kLayerCountMismatch, "the number of layers given differs from the layer count"},
     {PrnMessage::kNoLayers, "there are no layers to write"},
     {PrnMessage::kFileTooShort,

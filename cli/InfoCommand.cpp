@@ -6,6 +6,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/PrnIo.h"
 #include "platform/CFileException.h"
+#include "platform/FileKind.h"
 
 #include <cstdio>
 #include <optional>
@@ -185,7 +186,9 @@ int RunInfo(const CliArgs& args, Progress& progress) {
 
     PrnReadResult read = ReadPrn(report.sPath, progress);
     try {
-        report.check = HeaderCheck::Inspect(CString(report.sPath));
+        // A FIFO or device was refused by the read; reading it here could wait on a writer.
+        if (KindOfFile(CString(report.sPath)) != FileKind::kOther)
+            report.check = HeaderCheck::Inspect(CString(report.sPath));
     } catch (const CFileException&) {
         // The file cannot be opened: the reasons from the read say so.
     }

@@ -3,7 +3,9 @@
 #include "cli/Diagnostics.h"
 #include "cli/EnglishMessages.h"
 #include "cli/HeaderCheck.h"
+#include "cli/RefusalTexts.h"
 #include "platform/CFileException.h"
+#include "platform/FileKind.h"
 #include "prn/CPrnFile.h"
 
 #include <filesystem>
@@ -29,14 +31,26 @@ std::vector<std::string> InEnglish(const std::vector<std::string>& shown) {
 
 PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
     PrnReadResult result;
+    // Nothing else may open it either: the header check would wait on a FIFO.
+    if (KindOfFile(CString(sPath)) == FileKind::kOther) {
+        result.reasons.emplace_back(RefusalText::kNotRegularFile);
+        return result;
+    }
     MessageCapture capture;
     CPrnFile prnFile;
     progress.Begin("reading " + sPath, SizeOrZero(sPath));
     PrnContent& c = result.content;
-    result.bOk = prnFile.Read(CString(sPath), c.nColor, c.nColorBit, c.nDpiX, c.nDpiY, c.layers);
+    PrnReadMemory memory;
+    result.bOk =
+        prnFile.Read(CString(sPath), c.nColor, c.nColorBit, c.nDpiX, c.nDpiY, c.layers, memory);
     progress.Finish();
     if (result.bOk) {
         c.header = prnFile.GetHeader();
+        return result;
+    }
+    if (memory.bRefused) {
+        result.reasons.push_back(
+            RefusalText::NotEnoughMemory(memory.nNeededBytes, memory.nAvailableBytes));
         return result;
     }
     result.reasons = InEnglish(capture.Messages());
@@ -50,9 +64,7 @@ PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
         else
             result.reasons.push_back(SystemReason(e));
     }
-    if (result.reasons.empty())
-        result.reasons.emplace_back(
-            "the reader refused the file without a reason (out of memory?)");
+    if (result.reasons.empty()) result.reasons.emplace_back(RefusalText::kReaderOutOfMemory);
     return result;
 }
 
@@ -75,8 +87,7 @@ bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector
     progress.Finish();
     if (!bOk) {
         std::vector<std::string> reasons = InEnglish(capture.Messages());
-        if (reasons.empty())
-            reasons.emplace_back("the writer refused the file without a reason (out of memory?)");
+        if (reasons.empty()) reasons.emplace_back(RefusalText::kWriterOutOfMemory);
         PrintReasons(sCommand, sPath, reasons);
     }
     return bOk;

@@ -4,7 +4,9 @@
 #include "cli/Dither.h"
 #include "cli/PrnIo.h"
 #include "cli/QuietStandardError.h"
+#include "cli/RefusalTexts.h"
 #include "platform/CFile.h"
+#include "platform/FileKind.h"
 #include "prn/CPrnFile.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -43,7 +45,12 @@ int RunSeparate(const CliArgs& args, Progress& progress) {
 
     std::uint64_t nInputSize = 0;
     {
-        // Opening it first gives the system's reason when the image cannot be read at all.
+        // Opening it first gives the system's reason when the image cannot be read at all; a
+        // FIFO or device is refused before the image library would wait on it.
+        if (KindOfFile(CString(sInput)) == FileKind::kOther) {
+            PrintError("separate", sInput + ": " + RefusalText::kNotRegularFile);
+            return kExitFailed;
+        }
         CFile file;
         CFileException error;
         if (!file.Open(CString(sInput), CFile::modeRead | CFile::typeBinary, &error)) {

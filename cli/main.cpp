@@ -1,9 +1,11 @@
 // tintarium-cli: inspects, renders, separates and writes ".prn" print rasters.
 #include "cli/Cli.h"
+#include "cli/RefusalTexts.h"
 
 #include <cstdio>
 #include <exception>
 #include <opencv2/core/utils/logger.hpp>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> words(argv + 1, argv + argc);
         return RunCli(words);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tintarium-cli: %s\n", RefusalText::kOutOfMemory);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tintarium-cli: %s\n", e.what());
     } catch (...) {

@@ -51,7 +51,12 @@ BOOL CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
         return TRUE;
     }
     int flags = (nOpenFlags & modeReadWrite) ? O_RDWR : (nOpenFlags & modeWrite) ? O_WRONLY : O_RDONLY;
-    int fd = ::open(path.GetString(), flags | O_CLOEXEC);
+    // A FIFO with no writer would hold a plain read-only open forever; without waiting it opens
+    // at once, and blocking reads are restored for whatever it is.
+    const int nNoWait = flags == O_RDONLY ? O_NONBLOCK : 0;
+    int fd = ::open(path.GetString(), flags | nNoWait | O_CLOEXEC);
+    if (fd >= 0 && nNoWait != 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fd >= 0) {
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -3,6 +3,7 @@
 // converts between ink layers and colour planes.
 #include "platform/CString.h"
 #include "prn/PrnHeader.h"
+#include "prn/PrnReadMemory.h"
 
 #include <opencv2/core.hpp>
 #include <vector>
@@ -15,6 +16,11 @@ public:
     // On failure shows its message (when it has one) and leaves every argument as it was.
     bool Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpiX, int& nDpiY,
               std::vector<cv::Mat>& layers);
+    // The same, refusing a file whose read would not fit in the memory the process can still
+    // have, counting what `memory` says the caller holds and builds beside the layers; the
+    // figures of such a refusal are left in `memory`. The form above counts nothing beside.
+    bool Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpiX, int& nDpiY,
+              std::vector<cv::Mat>& layers, PrnReadMemory& memory);
 
     // Writes `layers` as a file of nColorBit bits per dot; converts the dots in place to the
     // codes written (or to 255 - v with bInvert).

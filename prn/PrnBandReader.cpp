@@ -1,5 +1,6 @@
 #include "prn/PrnBandReader.h"
 
+#include "platform/FileKind.h"
 #include "prn/DotCodes.h"
 #include "prn/ParallelRows.h"
 #include "prn/PrnHeaderCheck.h"
@@ -37,19 +38,32 @@ bool PrnBandReader::Fail(const char* pszRefusal) {
     return false;
 }
 
-bool PrnBandReader::Open(const CString& sPath) {
-    if (sPath.IsEmpty()) return Fail(PrnMessage::kEmptyPath);
-    if (!m_ownFile.Open(sPath, CFile::modeRead | CFile::typeBinary))
-        return Fail(PrnMessage::kFileNotFound);
+bool OpenPrnFile(CFile& cf, const CString& sPath, PrnHeader& header, const char*& pszRefusal) {
+    const auto refuse = [&pszRefusal](const char* pszText) {
+        pszRefusal = pszText;
+        return false;
+    };
+    if (sPath.IsEmpty()) return refuse(PrnMessage::kEmptyPath);
+    // Asked before opening: a FIFO would hold the open, a device has no length to check.
+    if (KindOfFile(sPath) == FileKind::kOther) return refuse(PrnMessage::kNotRegularFile);
+    if (!cf.Open(sPath, CFile::modeRead | CFile::typeBinary))
+        return refuse(PrnMessage::kFileNotFound);
 
-    const std::uint64_t nFileLength = m_ownFile.GetLength();
+    const std::uint64_t nFileLength = cf.GetLength();
     PrnHeaderVerdict verdict = CheckPrnFileLength(nFileLength);
-    if (verdict != PrnHeaderVerdict::kValid) return Fail(PrnHeaderMessage(verdict));
+    if (verdict != PrnHeaderVerdict::kValid) return refuse(PrnHeaderMessage(verdict));
+    PrnHeader read{};
+    if (cf.Read(&read, sizeof read) != sizeof read) return refuse(PrnMessage::kFileTooShort);
+    verdict = CheckPrnHeader(read, nFileLength);
+    if (verdict != PrnHeaderVerdict::kValid) return refuse(PrnHeaderMessage(verdict));
+    header = read;
+    return true;
+}
+
+bool PrnBandReader::Open(const CString& sPath) {
     PrnHeader header{};
-    if (m_ownFile.Read(&header, sizeof header) != sizeof header)
-        return Fail(PrnMessage::kFileTooShort);
-    verdict = CheckPrnHeader(header, nFileLength);
-    if (verdict != PrnHeaderVerdict::kValid) return Fail(PrnHeaderMessage(verdict));
+    const char* pszRefusal = nullptr;
+    if (!OpenPrnFile(m_ownFile, sPath, header, pszRefusal)) return Fail(pszRefusal);
     Attach(m_ownFile, header);
     return true;
 }

@@ -15,6 +15,11 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+// Opens sPath and checks its kind, length and header: the one gate every reader of the format
+// passes. True with the header read and the file just past it; false with the message to show in
+// pszRefusal (nullptr where the refusal has none).
+bool OpenPrnFile(CFile& cf, const CString& sPath, PrnHeader& header, const char*& pszRefusal);
+
 class PrnBandReader {
 public:
     struct Budget {

@@ -4,6 +4,8 @@ namespace PrnMessage {
 
 inline constexpr const char* kEmptyPath = "文件名称为空";
 inline constexpr const char* kFileNotFound = "没找到对应的文件!";
+// A folder, FIFO, device or anything else that is not a regular file (or a link to one).
+inline constexpr const char* kNotRegularFile = "所选路径不是普通文件";
 inline constexpr const char* kLayerCountMismatch = "通道数量与图层数量不相等";
 inline constexpr const char* kNoLayers = "图层数量为0";
 

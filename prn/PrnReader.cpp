@@ -1,6 +1,8 @@
 #include "prn/CPrnFile.h"
 
 #include "platform/CFile.h"
+#include "platform/FileKind.h"
+#include "platform/MemoryBudget.h"
 #include "platform/MessageBox.h"
 #include "prn/PrnBandReader.h"
 #include "prn/PrnHeaderCheck.h"
@@ -14,6 +16,19 @@ namespace {
 
 bool Refuse(const char* pszText) {
     if (pszText) AfxMessageBox(CString(pszText));
+    return false;
+}
+
+// Whether the whole read, with what the caller holds beside it, fits in the memory the process
+// can still have; when not, shows the figures, leaves them in `memory` and says no.
+bool FitsInMemory(const PrnHeader& header, PrnReadMemory& memory) {
+    const std::uint64_t nNeeded = PrnReadNeededBytes(header, memory);
+    const std::optional<std::uint64_t> nAvailable = AvailableMemory();
+    if (!nAvailable || nNeeded <= *nAvailable) return true;
+    memory.bRefused = true;
+    memory.nNeededBytes = nNeeded;
+    memory.nAvailableBytes = *nAvailable;
+    AfxMessageBox(CString(NotEnoughMemoryMessage(nNeeded, *nAvailable)));
     return false;
 }
 
@@ -38,19 +53,18 @@ std::optional<std::vector<cv::Mat>> MakeLayers(const PrnHeader& header) {
 
 bool CPrnFile::Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpiX, int& nDpiY,
                     std::vector<cv::Mat>& layers) {
-    if (sPath.IsEmpty()) return Refuse(PrnMessage::kEmptyPath);
+    PrnReadMemory memory;
+    return Read(sPath, nColor, nColorBit, nDpiX, nDpiY, layers, memory);
+}
+
+bool CPrnFile::Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpiX, int& nDpiY,
+                    std::vector<cv::Mat>& layers, PrnReadMemory& memory) {
     CFile cf;
-    if (!cf.Open(sPath, CFile::modeRead | CFile::typeBinary))
-        return Refuse(PrnMessage::kFileNotFound);
-
-    const std::uint64_t nFileLength = cf.GetLength();
-    PrnHeaderVerdict verdict = CheckPrnFileLength(nFileLength);
-    if (verdict != PrnHeaderVerdict::kValid) return Refuse(PrnHeaderMessage(verdict));
     PrnHeader header{};
-    if (cf.Read(&header, sizeof header) != sizeof header) return Refuse(PrnMessage::kFileTooShort);
-    verdict = CheckPrnHeader(header, nFileLength);
-    if (verdict != PrnHeaderVerdict::kValid) return Refuse(PrnHeaderMessage(verdict));
+    const char* pszRefusal = nullptr;
+    if (!OpenPrnFile(cf, sPath, header, pszRefusal)) return Refuse(pszRefusal);
 
+    if (!FitsInMemory(header, memory)) return false;
     std::optional<std::vector<cv::Mat>> decoded = MakeLayers(header);
     if (!decoded) return Refuse(PrnMessage::kLayersTooLarge);
     // The raster is read a few MB at a time on another thread and decoded into the layers.

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PrnRead, FolderIsNotAFile) {
     EXPECT_FALSE(Read(m_dir.File("")));
-    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{PrnMessage::kFileNotFound});
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{PrnMessage::kNotRegularFile});
     ExpectCallerUntouched();
 }
 

@@ -1,5 +1,6 @@
 #include "cli/ImageOutput.h"
 
+#include "platform/AtomicFileSet.h"
 #include "platform/CFile.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ bool CanWriteImage(const std::string& sPath) {
     return sExt.size() > 1 && cv::haveImageWriter(sPath);
 }
 
-bool WriteImage(const std::string& sPath, const cv::Mat& image) {
+bool WriteImage(const std::string& sPath, const cv::Mat& image, AtomicFileSet* pSet) {
     const std::string sExt = ImageExtension(sPath);
     cv::Mat colour;
     if (sExt == ".ppm" && image.channels() == 1)
@@ -31,15 +32,16 @@ bool WriteImage(const std::string& sPath, const cv::Mat& image) {
     // filter and run-length matching, 1.7 times faster than naming level 1 explicitly): these
     // images run to hundreds of megapixels.
     if (!cv::imencode(sExt, colour.empty() ? image : colour, encoded)) return false;
-    CFile file;
+    CFile ownFile;
     CFileException error;
-    if (!file.Open(CString(sPath), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary,
-                   &error))
+    if (!pSet && !ownFile.Open(CString(sPath),
+                               CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error))
         throw error;
+    CFile& file = pSet ? pSet->Create(sPath) : ownFile; // a set moves its files in together
     constexpr size_t kChunk = 1u << 30; // CFile counts bytes of one call in 32 bits
     for (size_t nDone = 0; nDone < encoded.size(); nDone += kChunk)
         file.Write(encoded.data() + nDone,
                    static_cast<UINT>(std::min(kChunk, encoded.size() - nDone)));
-    file.Close();
+    if (!pSet) file.Close();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/ImageOutput.h"
 #include "cli/PrnIo.h"
+#include "platform/AtomicFileSet.h"
 #include "prn/CPrnFile.h"
 
 #include <filesystem>
@@ -79,9 +80,10 @@ int Fail(const std::string& sPath, const std::string& sText) {
     return kExitFailed;
 }
 
-bool Save(const std::string& sPath, const cv::Mat& image, Progress& progress) {
+bool Save(const std::string& sPath, const cv::Mat& image, Progress& progress,
+          AtomicFileSet* pSet = nullptr) {
     progress.Begin("writing " + sPath, image.total() * image.elemSize());
-    bool bOk = WriteImage(sPath, image);
+    bool bOk = WriteImage(sPath, image, pSet);
     progress.Finish();
     if (!bOk) Fail(sPath, "the image codec could not write this image");
     return bOk;
@@ -133,12 +135,14 @@ int RunRender(const CliArgs& args, Progress& progress) {
             return Fail(r.sOutput, "cannot make the folder: " +
                                        (ec ? ec.message() : std::string("not a folder")));
         const std::string sStem = fs::path(r.sInput).stem().string();
+        AtomicFileSet files; // every layer's file or none: dropped unless committed
         for (int k = 0; k < nColor; ++k) {
             const std::string sPath =
                 (fs::path(r.sOutput) / (sStem + "-layer" + std::to_string(k) + "." + r.sFormat))
                     .string();
-            if (!Save(sPath, layers[k], progress)) return kExitFailed;
+            if (!Save(sPath, layers[k], progress, &files)) return kExitFailed;
         }
+        files.Commit();
         return kExitOk;
     }
     }

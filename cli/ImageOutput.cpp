@@ -37,7 +37,8 @@ bool WriteImage(const std::string& sPath, const cv::Mat& image, AtomicFileSet* p
     if (!pSet && !ownFile.Open(CString(sPath),
                                CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error))
         throw error;
-    CFile& file = pSet ? pSet->Create(sPath) : ownFile; // a set moves its files in together
+    // A set moves its files in together when it commits.
+    CFile& file = pSet ? pSet->Create(sPath) : ownFile;
     constexpr size_t kChunk = 1u << 30; // CFile counts bytes of one call in 32 bits
     for (size_t nDone = 0; nDone < encoded.size(); nDone += kChunk)
         file.Write(encoded.data() + nDone,

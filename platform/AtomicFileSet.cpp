@@ -99,4 +99,6 @@ void AtomicFileSet::Commit() {
     }
 }
 
-void AtomicFileSet::Abort() noexcept { m_files.clear(); }
+void AtomicFileSet::Abort() noexcept {
+    m_files.clear();
+}

@@ -83,17 +83,23 @@ void SyncFolderOf(const std::string& sPath) noexcept {
 }
 
 AtomicReplacement::AtomicReplacement(const std::string& sPath, Temporary eTemporary)
-    : m_path(sPath), m_target(FollowLinks(sPath)) {
+    : m_path(sPath), m_target(sPath) {
+    // Special files are looked at through the path as given: links such as /dev/stdout lead to
+    // pipes that have no name of their own to follow.
     struct stat st {};
-    const bool bExists = ::stat(m_target.c_str(), &st) == 0;
+    bool bExists = ::stat(sPath.c_str(), &st) == 0;
+    if (!bExists && errno != ENOENT) Fail(errno);
+    if (bExists && S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (bExists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+        OpenInPlace();
+        return;
+    }
+    if (bExists && !S_ISREG(st.st_mode)) Fail(EINVAL);
+    m_target = FollowLinks(sPath);
+    bExists = ::stat(m_target.c_str(), &st) == 0;
     if (!bExists && errno != ENOENT) Fail(errno);
     if (bExists) {
-        if (S_ISDIR(st.st_mode)) Fail(EISDIR);
-        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-            OpenInPlace();
-            return;
-        }
-        if (!S_ISREG(st.st_mode)) Fail(EINVAL);
+        if (!S_ISREG(st.st_mode)) Fail(EINVAL); // changed under our feet
         // Renaming needs only the folder's permission: ask for the file's own as well, so a
         // read-only file is refused rather than silently replaced.
         if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
@@ -107,7 +113,9 @@ AtomicReplacement::AtomicReplacement(const std::string& sPath, Temporary eTempor
     OpenTemporary(eTemporary, bExists);
 }
 
-AtomicReplacement::~AtomicReplacement() { Discard(); }
+AtomicReplacement::~AtomicReplacement() {
+    Discard();
+}
 
 void AtomicReplacement::OpenInPlace() {
     // Without a reader a FIFO would block the open for ever: refuse it at once instead.
@@ -209,4 +217,6 @@ void AtomicReplacement::ForgetStaged() noexcept {
     Discard();
 }
 
-void AtomicReplacement::Fail(int nErrno) const { ThrowFor(nErrno, m_path); }
+void AtomicReplacement::Fail(int nErrno) const {
+    ThrowFor(nErrno, m_path);
+}

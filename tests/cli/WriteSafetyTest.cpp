@@ -128,11 +128,9 @@ TEST_P(UnprivilegedWriteTest, OnlyFilesTheUserMayWriteAreReplaced) {
     ASSERT_EQ(::chmod(target.c_str(), c.nMode), 0);
 
     std::string sErr;
-    const int nStatus =
-        RunAsNobody(m_dir.Path(),
-                    {"testchart", "-o", fs::relative(target, m_dir.Path()).string(), "--size",
-                     "40x30"},
-                    sErr);
+    const int nStatus = RunAsNobody(
+        m_dir.Path(),
+        {"testchart", "-o", fs::relative(target, m_dir.Path()).string(), "--size", "40x30"}, sErr);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     if (c.bWritten) {

@@ -19,7 +19,9 @@ std::string Slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void Put(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+void Put(const fs::path& p, const std::string& s) {
+    std::ofstream(p, std::ios::binary) << s;
+}
 
 // Every entry of the folder with its content ("<folder>" for a folder).
 std::map<std::string, std::string> Contents(const fs::path& dir) {
@@ -65,8 +67,11 @@ TEST_F(AtomicFileSetTest, CommitMovesEveryFileIn) {
     EXPECT_FALSE(fs::exists(Path(kNames[1])));
     set.Commit();
     const std::map<std::string, std::string> expected = {
-        {kNames[0], "new 0"}, {kNames[1], "new 1"},          {kNames[2], "new 2"},
-        {kNames[3], "new 3"}, {"kept-elsewhere.png", "old 0"},
+        {kNames[0], "new 0"},
+        {kNames[1], "new 1"},
+        {kNames[2], "new 2"},
+        {kNames[3], "new 3"},
+        {"kept-elsewhere.png", "old 0"},
     };
     EXPECT_EQ(Contents(m_dir.Path()), expected);
 }

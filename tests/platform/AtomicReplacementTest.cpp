@@ -26,7 +26,9 @@ std::string Slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void Put(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+void Put(const fs::path& p, const std::string& s) {
+    std::ofstream(p, std::ios::binary) << s;
+}
 
 std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;
@@ -163,6 +165,24 @@ TEST_F(SpecialTargetTest, FifoWithReaderIsWrittenInPlace) {
     EXPECT_EQ(std::string(buffer), "through");
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"pipe"});
+}
+
+TEST_F(SpecialTargetTest, LinkToAPipeWritesIntoThePipe) {
+    // As "-o /dev/stdout" does when the output is piped: the link names no file to follow.
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    const fs::path link = m_dir.Path() / "stdout";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(fds[1]), link);
+    CFile file;
+    ASSERT_TRUE(file.Open(CString(link.string()), CFile::modeCreate | CFile::modeWrite));
+    file.Write("piped", 5);
+    file.Close();
+    ::close(fds[1]);
+    char buffer[16] = {};
+    EXPECT_EQ(::read(fds[0], buffer, sizeof buffer), 5);
+    ::close(fds[0]);
+    EXPECT_EQ(std::string(buffer), "piped");
+    EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"stdout"});
 }
 
 TEST_F(SpecialTargetTest, KilledWriteLeavesOnlyTheOldFile) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,13 +125,16 @@ TEST_P(UnprivilegedWriteTest, OnlyFilesTheUserMayWriteAreReplaced) {
     }
     const fs::path target = folder / "chart.prn";
     WriteBytes(fs::relative(target, m_dir.Path()).string(), "old");
-    if (c.bOwnedByUser) ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+    if (c.bOwnedByUser) {
+        ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+    }
     ASSERT_EQ(::chmod(target.c_str(), c.nMode), 0);
 
     std::string sErr;
     const int nStatus = RunAsNobody(
         m_dir.Path(),
-        {"testchart", "-o", fs::relative(target, m_dir.Path()).string(), "--size", "40x30"}, sErr);
+        {"testchart", "-o", fs::relative(target, m_dir.Path()).string(), "--size", "120x120"},
+        sErr);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     if (c.bWritten) {

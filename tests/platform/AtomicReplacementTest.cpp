@@ -85,7 +85,9 @@ TEST_P(AtomicReplacementTest, ModeOwnerAndGroupAreKept) {
     // Only root may give a file away; anyone else keeps its own ids, which are checked then.
     const uid_t nUid = bRoot ? 65534 : ::geteuid();
     const gid_t nGid = bRoot ? 65534 : ::getegid();
-    if (bRoot) ASSERT_EQ(::chown(Path("job.prn").c_str(), nUid, nGid), 0);
+    if (bRoot) {
+        ASSERT_EQ(::chown(Path("job.prn").c_str(), nUid, nGid), 0);
+    }
     ASSERT_EQ(::chmod(Path("job.prn").c_str(), 02640), 0);
     Replace(Path("job.prn"), "new", GetParam());
     struct stat st {};

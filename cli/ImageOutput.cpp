@@ -1,6 +1,7 @@
 #include "cli/ImageOutput.h"
 
 #include "cli/QuietStandardError.h"
+#include "platform/AtomicFileSet.h"
 #include "platform/CFile.h"
 
 #include <algorithm>
@@ -100,19 +101,21 @@ std::optional<std::string> ImageContentProblem(const std::string& sPath, const c
     return std::nullopt;
 }
 
-bool WriteImage(const std::string& sPath, const cv::Mat& image) {
+bool WriteImage(const std::string& sPath, const cv::Mat& image, AtomicFileSet* pSet) {
     const std::string sExt = ImageExtension(sPath);
     std::vector<uchar> encoded;
     if (!Encode(sExt, ForCodec(sExt, image), encoded)) return false;
-    CFile file;
+    CFile ownFile;
     CFileException error;
-    if (!file.Open(CString(sPath), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary,
-                   &error))
+    if (!pSet && !ownFile.Open(CString(sPath),
+                               CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error))
         throw error;
+    // A set moves its files in together when it commits.
+    CFile& file = pSet ? pSet->Create(sPath) : ownFile;
     constexpr size_t kChunk = 1u << 30; // CFile counts bytes of one call in 32 bits
     for (size_t nDone = 0; nDone < encoded.size(); nDone += kChunk)
         file.Write(encoded.data() + nDone,
                    static_cast<UINT>(std::min(kChunk, encoded.size() - nDone)));
-    file.Close();
+    if (!pSet) file.Close();
     return true;
 }

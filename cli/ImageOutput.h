@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class AtomicFileSet;
+
 // The extension of sPath with its dot, lower case ("" when it has none).
 std::string ImageExtension(const std::string& sPath);
 
@@ -24,6 +26,7 @@ std::optional<std::string> ImageFormatProblem(const std::string& sPath, ImageKin
 std::optional<std::string> ImageContentProblem(const std::string& sPath, const cv::Mat& image);
 
 // Encodes the image in the format of sPath's extension and writes it, replacing an existing file
-// only once the whole image is written. False when the codec cannot encode this image (it prints
-// nothing); throws CFileException when the file cannot be written.
-bool WriteImage(const std::string& sPath, const cv::Mat& image);
+// only once the whole image is written; with pSet the file joins the set and is moved in when the
+// set commits. False when the codec cannot encode this image (it prints nothing); throws
+// CFileException when the file cannot be written.
+bool WriteImage(const std::string& sPath, const cv::Mat& image, AtomicFileSet* pSet = nullptr);

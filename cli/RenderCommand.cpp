@@ -5,6 +5,7 @@
 #include "cli/ImageOutput.h"
 #include "cli/PrnIo.h"
 #include "platform/CFileException.h"
+#include "platform/AtomicFileSet.h"
 #include "prn/CPrnFile.h"
 
 #include <filesystem>
@@ -81,12 +82,14 @@ std::string Describe(const cv::Mat& image) {
            (image.channels() == 1 ? "grey" : "colour");
 }
 
-// Writes the image; a refusal of the codec or the file system is told with the file's name.
-bool Save(const std::string& sPath, const cv::Mat& image, Progress& progress) {
+// Writes the image, or adds it to pSet; a refusal of the codec or the file system is told with
+// the file's name.
+bool Save(const std::string& sPath, const cv::Mat& image, Progress& progress,
+          AtomicFileSet* pSet = nullptr) {
     progress.Begin("writing " + sPath, image.total() * image.elemSize());
     bool bOk = false;
     try {
-        bOk = WriteImage(sPath, image);
+        bOk = WriteImage(sPath, image, pSet);
     } catch (const CFileException& e) {
         progress.Finish();
         Fail(sPath, "cannot write: " + SystemReason(e));
@@ -160,8 +163,14 @@ int RunRender(const CliArgs& args, Progress& progress) {
         if (ec || !fs::is_directory(r.sOutput))
             return Fail(r.sOutput, "cannot make the folder: " +
                                        (ec ? ec.message() : std::string("not a folder")));
+        AtomicFileSet files; // every layer's file or none: dropped unless committed
         for (int k = 0; k < nColor; ++k)
-            if (!Save(pathOf(k), layers[k], progress)) return kExitFailed;
+            if (!Save(pathOf(k), layers[k], progress, &files)) return kExitFailed;
+        try {
+            files.Commit();
+        } catch (const CFileException& e) {
+            return Fail(r.sOutput, "cannot write the layer files: " + SystemReason(e));
+        }
         return kExitOk;
     }
     }

@@ -15,16 +15,6 @@ std::string ErrorText(int nErrno, const CString& fileName) {
     return std::string(std::strerror(nErrno)) + ": " + fileName.str();
 }
 
-// The mode a newly created file gets: that of the file it replaces, else the default under umask.
-mode_t CreationMode(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
 CFileException::CFileException(int nErrno, const CString& fileName)
@@ -38,16 +28,14 @@ BOOL CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
     m_bFailed = false;
     const bool bCreate = (nOpenFlags & modeCreate) != 0;
     if (bCreate) {
-        std::string temp = path.str() + ".XXXXXX";
-        int fd = ::mkstemp(temp.data());
-        if (fd < 0) {
+        try {
+            m_replacement = std::make_unique<AtomicReplacement>(path.str());
+        } catch (const CFileException& e) {
             if (pError)
-                *pError = CFileException(errno, path);
+                *pError = e;
             return FALSE;
         }
-        ::fchmod(fd, CreationMode(path.str()));
-        m_fd = fd;
-        m_tempPath = temp;
+        m_fd = m_replacement->Fd();
         return TRUE;
     }
     int flags = (nOpenFlags & modeReadWrite) ? O_RDWR : (nOpenFlags & modeWrite) ? O_WRONLY : O_RDONLY;
@@ -126,28 +114,33 @@ void CFile::Close() {
         return;
     int fd = m_fd;
     m_fd = -1;
-    int nCloseErr = ::close(fd) == 0 ? 0 : errno;
-    if (m_tempPath.empty()) {
-        if (nCloseErr)
-            Throw(nCloseErr);
+    if (!m_replacement) {
+        if (::close(fd) != 0)
+            Throw(errno);
         return;
     }
-    std::string temp = std::move(m_tempPath);
-    m_tempPath.clear();
-    if (m_bFailed || nCloseErr || ::rename(temp.c_str(), m_path.GetString()) != 0) {
-        int nErr = nCloseErr ? nCloseErr : (m_bFailed ? EIO : errno);
-        ::unlink(temp.c_str());
-        Throw(nErr);
-    }
+    std::unique_ptr<AtomicReplacement> replacement = std::move(m_replacement);
+    if (m_bFailed)
+        Throw(EIO); // the replacement's destructor removes the incomplete file
+    replacement->Commit();
+}
+
+std::unique_ptr<AtomicReplacement> CFile::TakeReplacement() {
+    if (!m_replacement)
+        Throw(EBADF);
+    m_fd = -1;
+    std::unique_ptr<AtomicReplacement> replacement = std::move(m_replacement);
+    if (m_bFailed)
+        Throw(EIO);
+    return replacement;
 }
 
 void CFile::Abort() {
-    if (m_fd >= 0)
+    if (m_replacement)
+        m_replacement.reset(); // discards the new content
+    else if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_tempPath.empty())
-        ::unlink(m_tempPath.c_str());
-    m_tempPath.clear();
 }
 
 void CFile::Throw(int nErrno) const { throw CFileException(nErrno, m_path); }

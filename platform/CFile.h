@@ -1,10 +1,13 @@
 #pragma once
-// Binary file access. A file opened with modeCreate is written into a temporary file in the
-// same folder and moved over the target only by a successful Close, so a failed or abandoned
-// write never destroys the file that was there.
+// Binary file access. A file opened with modeCreate is written into a temporary file beside the
+// target and moved over it only by a successful Close, so a failed, abandoned or killed write
+// never destroys the file that was there (see AtomicReplacement for links, devices and owners).
+#include "platform/AtomicReplacement.h"
 #include "platform/CFileException.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
+
+#include <memory>
 
 class CFile {
 public:
@@ -39,12 +42,15 @@ public:
     // Closes without reporting errors and discards a created file.
     void Abort();
     bool IsOpen() const { return m_fd >= 0; }
+    // Hands over a created file, written but not yet moved in, to a caller that replaces several
+    // files together; the CFile is closed. Throws CFileException when a write to it failed.
+    std::unique_ptr<AtomicReplacement> TakeReplacement();
 
 private:
     [[noreturn]] void Throw(int nErrno) const;
 
     int m_fd = -1;
     CString m_path;
-    std::string m_tempPath; // set while a created file is being written
+    std::unique_ptr<AtomicReplacement> m_replacement; // set while a created file is written
     bool m_bFailed = false;
 };

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadMergeTest, ::testing::ValuesIn(kBadMergeCases
 TEST(SplitPlanesTest, ImagesThatAreNot8BitAreRefusedLeavingThePlanes) {
     std::vector<cv::Mat> planes{kPlane};
     EXPECT_FALSE(SplitPlanes(cv::Mat(2, 2, CV_16UC3, cv::Scalar(1)), planes));
-    EXPECT_FALSE(SplitPlanes(cv::Mat(2, 2, CV_8UC(5), cv::Scalar(1)), planes));
+    EXPECT_FALSE(SplitPlanes(cv::Mat(2, 2, CV_8UC(5)), planes));
     ASSERT_EQ(planes.size(), 1u);
     EXPECT_EQ(planes[0].data, kPlane.data);
 }

@@ -190,6 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A layer of 2^31 bytes and more (65536 x 32769 dots) is drawn like any other; the library's own
 // image header refused it. Its memory is the system's shared zero page but for the inked corner.
 TEST(DrawImage, LayerOfMoreThan2GiBIsDrawnShrunk) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "shrinks 2 GiB of dots: seconds in the release build, minutes under the "
+                    "sanitizer";
+#endif
     constexpr int kRows = 32769, kCols = 65536;
     const std::size_t nBytes = std::size_t{kRows} * kCols;
     void* p = ::mmap(nullptr, nBytes, PROT_READ | PROT_WRITE,

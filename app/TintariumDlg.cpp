@@ -1,6 +1,7 @@
 #include "app/TintariumDlg.h"
 
 #include "app/Resources.h"
+#include "color/PlaneInterleaving.h"
 #include "prn/CPrnFile.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ std::uint64_t CTintariumDlg::HeldBytes() const {
 void CTintariumDlg::BuildComposite(CPrnFile& prnFile) {
     m_rgbPlanes.clear();
     try {
-        if (prnFile.CmykToRgb(m_layers, m_rgbPlanes)) cv::merge(m_rgbPlanes, m_composite);
+        if (prnFile.CmykToRgb(m_layers, m_rgbPlanes)) MergePlanes(m_rgbPlanes, m_composite);
     } catch (...) {
         // A composite left from an earlier file must not stand in for this one.
         m_composite.release();

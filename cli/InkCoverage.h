@@ -14,9 +14,10 @@ struct TotalInk {
     double dAbove300Percent = 0; // share of dots whose sum is above 300 %
 };
 
-// Coverage of each 8-bit layer; an empty layer counts as no ink.
+// Coverage of each 8-bit layer, counted exactly in 64 bits for layers of any size, in one pass
+// over the rows shared among the cores; an empty layer counts as no ink.
 std::vector<LayerCoverage> MeasureLayers(const std::vector<cv::Mat>& layers);
 
-// Total ink of the first four layers, or nothing with fewer than four layers or when layers 1-3
-// are not of layer 0's size and type.
+// Total ink of the first four layers, counted as the coverage is, or nothing with fewer than four
+// layers or when layers 1-3 are not of layer 0's size and type.
 std::optional<TotalInk> MeasureTotalInk(const std::vector<cv::Mat>& layers);

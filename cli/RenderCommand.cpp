@@ -2,15 +2,19 @@
 #include "cli/Command.h"
 #include "cli/Counted.h"
 #include "cli/Diagnostics.h"
+#include "cli/HeaderCheck.h"
 #include "cli/ImageOutput.h"
+#include "cli/ImageSizeLimit.h"
 #include "cli/PrnIo.h"
-#include "platform/CFileException.h"
+#include "color/PlaneInterleaving.h"
 #include "platform/AtomicFileSet.h"
+#include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
 
 #include <filesystem>
 #include <limits>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -82,10 +86,36 @@ std::string Describe(const cv::Mat& image) {
            (image.channels() == 1 ? "grey" : "colour");
 }
 
+// Bytes per dot as written: a grey image goes into .ppm as colour.
+unsigned WrittenChannels(const std::string& sPath, int nChannels) {
+    return ImageExtension(sPath) == ".ppm" ? 3u : static_cast<unsigned>(nChannels);
+}
+
+// Why the images this request writes are too large for their format, judged from the header
+// before anything is decoded; nothing when they fit or the header cannot be read (the reader
+// then gives the reason).
+std::optional<std::string> SizeProblem(const RenderRequest& r) {
+    std::optional<PrnHeader> header;
+    try {
+        header = HeaderCheck::Inspect(CString(r.sInput)).Header();
+    } catch (const CFileException&) {
+    }
+    if (!header) return std::nullopt;
+    const std::string sOut = r.eWhat == What::kAllLayers ? "layer." + r.sFormat : r.sOutput;
+    const int nChannels = r.eWhat == What::kComposite ? 3 : 1;
+    return ImageWriteSizeProblem(ImageExtension(sOut), header->nWidth, header->nHeight,
+                                 WrittenChannels(sOut, nChannels));
+}
+
 // Writes the image, or adds it to pSet; a refusal of the codec or the file system is told with
 // the file's name.
 bool Save(const std::string& sPath, const cv::Mat& image, Progress& progress,
           AtomicFileSet* pSet = nullptr) {
+    if (auto sProblem = ImageWriteSizeProblem(ImageExtension(sPath), image.cols, image.rows,
+                                              WrittenChannels(sPath, image.channels()))) {
+        Fail(sPath, *sProblem);
+        return false;
+    }
     progress.Begin("writing " + sPath, image.total() * image.elemSize());
     bool bOk = false;
     try {
@@ -111,6 +141,7 @@ bool FitsFormat(const std::string& sPath, const cv::Mat& image) {
 
 int RunRender(const CliArgs& args, Progress& progress) {
     const RenderRequest r = ParseRequest(args);
+    if (auto sProblem = SizeProblem(r)) return Fail(r.sOutput, *sProblem);
     PrnReadResult read = ReadPrn(r.sInput, progress);
     if (!read.bOk) {
         PrintReasons("render", r.sInput, read.reasons);
@@ -145,7 +176,7 @@ int RunRender(const CliArgs& args, Progress& progress) {
             return Fail(r.sInput, "the ink layers could not be converted to colour");
         layers.clear(); // the layers are no longer needed: give their memory back
         cv::Mat composite;
-        cv::merge(planes, composite);
+        MergePlanes(planes, composite);
         planes.clear();
         progress.Finish();
         return Save(r.sOutput, composite, progress) ? kExitOk : kExitFailed;
@@ -193,7 +224,9 @@ const Command kRenderCommand{
     "The extension of OUT chooses the format (.png, .tif, .tiff, .pgm, .ppm, .bmp, ...); an\n"
     "existing file is replaced only once the whole image is written. A format that cannot hold\n"
     "the image (a colour composite as .pgm, 8-bit dots as .exr) is refused before FILE is read;\n"
-    ".pbm holds black and white only and is written only when every dot is 0 or 255.\n"
+    ".pbm holds black and white only and is written only when every dot is 0 or 255. Images\n"
+    "larger than their format takes (.pgm, .ppm, .bmp: 2 GiB less 1 MiB; .png: 1000000 dots a\n"
+    "side; .jpg: 65500; .webp: 16383) are refused before the file is read.\n"
     "\n"
     "Options:\n"
     "  --layer K        the layer of index K\n"

@@ -2,9 +2,12 @@
 #include "cli/Command.h"
 #include "cli/Diagnostics.h"
 #include "cli/Dither.h"
+#include "cli/ImageDimensions.h"
+#include "cli/ImageSizeLimit.h"
 #include "cli/PrnIo.h"
 #include "cli/QuietStandardError.h"
 #include "cli/RefusalTexts.h"
+#include "color/PlaneInterleaving.h"
 #include "platform/CFile.h"
 #include "platform/FileKind.h"
 #include "prn/CPrnFile.h"
@@ -59,6 +62,13 @@ int RunSeparate(const CliArgs& args, Progress& progress) {
         }
         nInputSize = file.GetLength();
     }
+    // The header's size is checked first: the codecs refuse larger images only with a bare error
+    // of their own, and layers made from them would reach 2^31 bytes.
+    if (const auto dims = ReadImageDimensions(sInput))
+        if (auto sProblem = ImageReadSizeProblem(dims->nWidth, dims->nHeight)) {
+            PrintError("separate", sInput + ": " + *sProblem);
+            return kExitFailed;
+        }
     progress.Begin("reading " + sInput, nInputSize * 8);
     std::string sProblem;
     cv::Mat image = ReadColourImage(sInput, sProblem);
@@ -70,7 +80,7 @@ int RunSeparate(const CliArgs& args, Progress& progress) {
 
     progress.Begin("separating inks", image.total() * 4);
     std::vector<cv::Mat> planes;
-    cv::split(image, planes);
+    SplitPlanes(image, planes);
     image.release();
     std::vector<cv::Mat> layers;
     CPrnFile prnFile;
@@ -108,6 +118,9 @@ const Command kSeparateCommand{
     "separates it into cyan, magenta, yellow and black with full grey-component replacement\n"
     "(black takes all the darkness the three primaries share), and writes the four layers as\n"
     "OUT.prn in that order. An existing OUT.prn is replaced only once the whole file is written.\n"
+    "An image of more than 2^30 pixels (or 2^20 a side) is refused from its header before it is\n"
+    "decoded; OPENCV_IO_MAX_IMAGE_PIXELS (up to 2^31 - 1), OPENCV_IO_MAX_IMAGE_WIDTH and\n"
+    "OPENCV_IO_MAX_IMAGE_HEIGHT in the environment raise these limits.\n"
     "\n"
     "Options:\n"
     "  -o, --output P   the .prn file to write\n"

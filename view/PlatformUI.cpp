@@ -5,6 +5,8 @@
 #include "prn/CheckedSize.h"
 #include "view/Truncate.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -166,7 +168,23 @@ void PlatformUI::ReleaseViewDC() {
 void PlatformUI::DrawImage(CDC* pDC, CRect rcDest, const cv::Mat& image) {
     // Only a plain two-dimensional image can be drawn; anything else draws nothing.
     if (image.data == nullptr || image.empty() || image.dims != 2) return;
-    IplImage tempImage = cvIplImage(image);
+    if (image.depth() != CV_8U || image.step[0] > static_cast<std::size_t>(INT_MAX)) return;
+    // The header is filled here rather than by the library, which refuses an image of 2^31 bytes
+    // or more because it sizes the whole image in `int`; the drawing uses only the row fields.
+    IplImage tempImage{};
+    tempImage.nSize = sizeof(IplImage);
+    tempImage.nChannels = image.channels();
+    tempImage.depth = IPL_DEPTH_8U;
+    tempImage.dataOrder = IPL_DATA_ORDER_PIXEL;
+    tempImage.origin = IPL_ORIGIN_TL;
+    tempImage.align = IPL_ALIGN_QWORD;
+    tempImage.width = image.cols;
+    tempImage.height = image.rows;
+    tempImage.widthStep = static_cast<int>(image.step[0]);
+    const std::uint64_t nBytes = std::uint64_t{image.step[0]} * std::uint64_t(image.rows);
+    tempImage.imageSize = nBytes <= INT_MAX ? static_cast<int>(nBytes) : 0;
+    tempImage.imageData = reinterpret_cast<char*>(image.data);
+    tempImage.imageDataOrigin = tempImage.imageData;
     DrawIplImage(pDC, rcDest, tempImage);
 }
 

@@ -2,6 +2,12 @@
 // for files the reader refuses.
 #include "CliFixture.h"
 
+#include "prn/PrnMessages.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 bool Contains(const std::string& s, const std::string& sPart) {
@@ -143,6 +149,44 @@ TEST_F(InfoCommandTest, OddButReadableHeadersAreNoted) {
     for (const char* pPart : {"nMagic is 0x1234, not 0x5555", "nColorBit 3 is not 1, 2, 4 or 8",
                               "5 bytes after the declared raster are ignored"})
         EXPECT_TRUE(Contains(r.sOut, pPart)) << pPart << "\n" << r.sOut;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+TEST_F(InfoCommandTest, BigInkedLayerJustBelow2To31DotsIsMeasuredWhole) {
+    // Decoding 2 GB of dots takes a few seconds in the release build but minutes under the
+    // sanitizer; the counting itself is checked there on layers of this size in memory.
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "decodes 2 GB of dots; release build only";
+    // One 1-bit layer of 65536 x 32767 dots (8192-byte slots, 268 MB), written sparse: lines
+    // 0, 4096, ..., 28672 fully inked, line 100 inked on every eighth dot, the rest holes.
+    const PrnHeader h = MakeHeader(65536, 32767, 1, 1);
+    const std::string sPath = PathOf("big.prn");
+    const int fd = ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const auto writeAt = [&](const void* p, std::size_t n, off_t nAt) {
+        return ::pwrite(fd, p, n, nAt) == static_cast<ssize_t>(n);
+    };
+    const off_t nSlot = h.nLineBytes;
+    bool bOk = writeAt(&h, sizeof h, 0);
+    const std::string sFull(nSlot, '\xff'), sEighth(nSlot, '\x80');
+    for (off_t y = 0; y < 32767; y += 4096)
+        bOk = bOk && writeAt(sFull.data(), sFull.size(), 48 + y * nSlot);
+    bOk = bOk && writeAt(sEighth.data(), sEighth.size(), 48 + 100 * nSlot);
+    bOk = bOk && ::ftruncate(fd, 48 + off_t{32767} * nSlot) == 0;
+    ::close(fd);
+    ASSERT_TRUE(bOk);
+
+    CliResult r = Run({"info", "big.prn", "--json"});
+    ASSERT_EQ(r.nStatus, 0) << r.sErr;
+    // 8 x 65536 + 8192 inked dots of 65536 x 32767, each at full ink.
+    char sShare[64];
+    std::snprintf(sShare, sizeof sShare, "%.4f", (8.0 * 65536 + 8192) / (65536.0 * 32767) * 100);
+    EXPECT_TRUE(Contains(r.sOut, std::string("\"mean_ink_percent\": ") + sShare)) << r.sOut;
+    EXPECT_TRUE(Contains(r.sOut, std::string("\"inked_percent\": ") + sShare)) << r.sOut;
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 
 #include "prn/CPrnFile.h"
 
+#include <fcntl.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -110,5 +112,83 @@ TEST_F(RenderCommandTest, RefusalsSayWhyAndWriteNothing) {
         << layer.sErr;
     EXPECT_FALSE(fs::exists(PathOf("c.png")));
 }
+
+// A well-formed 1-bit file of this geometry, its raster all holes of a sparse file.
+void WriteSparsePrn(const std::string& sPath, unsigned nWidth, unsigned nHeight, unsigned nColor) {
+    const PrnHeader h = MakeHeader(nWidth, nHeight, nColor, 1);
+    const int fd = ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const bool bOk = ::write(fd, &h, sizeof h) == static_cast<ssize_t>(sizeof h) &&
+                     ::ftruncate(fd, 48 + off_t{h.nLineBytes} * nHeight * nColor) == 0;
+    ::close(fd);
+    ASSERT_TRUE(bOk);
+}
+
+struct TooLargeCase {
+    const char* pName;
+    unsigned nWidth;
+    unsigned nHeight;
+    unsigned nColor;
+    std::vector<std::string> args; // after the input file
+    const char* pOutput;           // what must not exist afterwards
+    const char* pWhy;
+};
+
+class RenderTooLargeTest : public CliFixture, public ::testing::WithParamInterface<TooLargeCase> {};
+
+// Images beyond what their format's encoder takes are refused from the header, before the file
+// is decoded; the encoders failed on them only at the end, with a bare library error.
+TEST_P(RenderTooLargeTest, IsRefusedBeforeDecodingWithTheSizeAndWritesNothing) {
+    const TooLargeCase& c = GetParam();
+    WriteSparsePrn(PathOf("big.prn"), c.nWidth, c.nHeight, c.nColor);
+    std::vector<std::string> args = {"render", "big.prn"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliResult r = Run(args);
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_NE(r.sErr.find(c.pWhy), std::string::npos) << r.sErr;
+    EXPECT_EQ(r.sErr.find("measuring"), std::string::npos) << r.sErr;
+    EXPECT_FALSE(fs::exists(PathOf(c.pOutput)));
+}
+
+const TooLargeCase kTooLargeCases[] = {
+    {"GreyLayerAsPgm",
+     65536,
+     32769,
+     1,
+     {"--layer", "0", "-o", "big.pgm"},
+     "big.pgm",
+     "65536 x 32769 dots of 1 byte (2147549184 bytes); .pgm images are written up to"},
+    {"GreyLayerAsPpmTakesThreeBytes",
+     32768,
+     21846,
+     1,
+     {"--layer", "0", "-o", "big.ppm"},
+     "big.ppm",
+     "32768 x 21846 dots of 3 bytes"},
+    {"CompositeAsBmp",
+     32768,
+     21846,
+     4,
+     {"--composite", "-o", "big.bmp"},
+     "big.bmp",
+     "32768 x 21846 dots of 3 bytes"},
+    {"EveryLayerAsPgm",
+     65536,
+     32769,
+     1,
+     {"--layers", "all", "-o", "out", "--format", "pgm"},
+     "out",
+     "65536 x 32769 dots of 1 byte"},
+    {"LayerTooWideForJpeg",
+     65504,
+     1,
+     1,
+     {"--layer", "0", "-o", "wide.jpg"},
+     "wide.jpg",
+     "the image is 65504 x 1 dots; .jpg images are at most 65500 dots wide and high"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderTooLargeTest, ::testing::ValuesIn(kTooLargeCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
 
 } // namespace

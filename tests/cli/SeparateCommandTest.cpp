@@ -133,4 +133,37 @@ TEST_P(SeparateDitherTest, DitheringKeepsTheMeanInk) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, SeparateDitherTest, ::testing::Values(1, 2, 4));
 
+struct HugeImageCase {
+    const char* pName;
+    const char* pFile;
+    std::string sHeader;
+    const char* pWhy;
+};
+
+class SeparateHugeImageTest : public CliFixture,
+                              public ::testing::WithParamInterface<HugeImageCase> {};
+
+// Only a header declaring the size is written: the refusal comes from it, before decoding.
+TEST_P(SeparateHugeImageTest, IsRefusedUpFrontNamingItsSizeAndTheLimit) {
+    const HugeImageCase& c = GetParam();
+    WriteBytes(c.pFile, c.sHeader);
+    CliResult r = Run({"separate", c.pFile, "-o", "out.prn"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_NE(r.sErr.find(std::string(c.pFile) + ": " + c.pWhy), std::string::npos) << r.sErr;
+    EXPECT_FALSE(std::filesystem::exists(PathOf("out.prn")));
+}
+
+const HugeImageCase kHugeImageCases[] = {
+    {"PpmBeyond2To31Pixels", "huge.ppm", "P6\n50000 50000\n255\n",
+     "the image is 50000 x 50000 = 2500000000 pixels; at most 1073741824 pixels can be read"},
+    {"PngJustBeyondTheLimit", "big.png",
+     std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x80\0\0\0\x80\x01\x08\x02\0\0\0", 29),
+     "the image is 32768 x 32769 = 1073774592 pixels; at most 1073741824"},
+    {"PgmTooWide", "wide.pgm", "P5 2000000 1 255\n",
+     "the image is 2000000 x 1 = 2000000 pixels; at most 1048576 x 1048576"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeparateHugeImageTest, ::testing::ValuesIn(kHugeImageCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
 } // namespace

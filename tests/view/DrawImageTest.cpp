@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -184,6 +186,28 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"ThreeDimensional",
                                 cv::Mat(std::vector<int>{2, 4, 4}, CV_8UC1, cv::Scalar(255))}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.szName; });
+
+// A layer of 2^31 bytes and more (65536 x 32769 dots) is drawn like any other; the library's own
+// image header refused it. Its memory is the system's shared zero page but for the inked corner.
+TEST(DrawImage, LayerOfMoreThan2GiBIsDrawnShrunk) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "shrinks 2 GiB of dots: seconds in the release build, minutes under the "
+                    "sanitizer";
+#endif
+    constexpr int kRows = 32769, kCols = 65536;
+    const std::size_t nBytes = std::size_t{kRows} * kCols;
+    void* p = ::mmap(nullptr, nBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) GTEST_SKIP() << "cannot map 2 GiB";
+    cv::Mat layer(kRows, kCols, CV_8UC1, p);
+    layer(cv::Rect(0, 0, 2048, 2048)).setTo(255); // more than the top-left target pixel covers
+    PlatformUI view;
+    MemoryTarget target(64, 32);
+    view.DrawImage(target.dc(), CRect(0, 0, 64, 32), layer);
+    EXPECT_EQ(target.At(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(target.At(63, 31), RGB(0, 0, 0));
+    ::munmap(p, nBytes);
+}
 
 TEST(DrawImage, NullTargetIsIgnored) {
     PlatformUI view;

@@ -176,4 +176,56 @@ TEST_F(WindowTest, CreationFailsForUnknownClassOrChildWithoutParent) {
     EXPECT_FALSE(twice.Create("", WS_CHILD, CRect(0, 0, 5, 5), &m_parent, 3)); // has a window
 }
 
+// Top-level windows on the 800 x 600 offscreen screen, which draws no frames: the client size
+// is always the one asked for; the place is the one asked for, kept on the screen, and the
+// screen's centre for a window asked for at the origin.
+struct PlacementCase {
+    const char* name;
+    CRect requested;
+    CPoint expectedOrigin;
+};
+
+class TopLevelPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(TopLevelPlacementTest, ClientSizeIsExactAndTheWindowStaysOnTheScreen) {
+    const PlacementCase& c = GetParam();
+    CWnd window;
+    ASSERT_TRUE(
+        window.Create(nullptr, "top", WS_POPUP | WS_CAPTION | WS_VISIBLE, c.requested, nullptr, 0));
+    CRect rcClient;
+    window.GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient.Size(), c.requested.Size());
+    CPoint origin(0, 0);
+    window.ClientToScreen(&origin);
+    EXPECT_EQ(origin, c.expectedOrigin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopLevelPlacementTest,
+    ::testing::Values(
+        PlacementCase{"AtTheOriginIsCentred", CRect(0, 0, 300, 200), CPoint(250, 200)},
+        PlacementCase{"ElsewhereKeepsItsPlace", CRect(40, 30, 340, 230), CPoint(40, 30)},
+        PlacementCase{"PastTheEdgeIsPulledIn", CRect(700, 500, 1000, 700), CPoint(500, 400)},
+        PlacementCase{"AboveTheTopIsPulledDown", CRect(20, -50, 320, 150), CPoint(20, 0)},
+        PlacementCase{"LargerThanTheScreenSitsAtItsCorner", CRect(0, 0, 1000, 700), CPoint(0, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TopLevelMoveTest, AMoveIsKeptOnTheScreenButNeverCentred) {
+    CWnd window;
+    ASSERT_TRUE(window.Create(nullptr, "top", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                              CRect(40, 30, 340, 230), nullptr, 0));
+    const auto ClientOrigin = [&window] {
+        CPoint origin(0, 0);
+        window.ClientToScreen(&origin);
+        return origin;
+    };
+    window.MoveWindow(CRect(0, 0, 200, 100));
+    EXPECT_EQ(ClientOrigin(), CPoint(0, 0));
+    window.MoveWindow(CRect(750, 580, 950, 680));
+    EXPECT_EQ(ClientOrigin(), CPoint(600, 500));
+    CRect rcClient;
+    window.GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient, CRect(0, 0, 200, 100));
+}
+
 } // namespace

@@ -41,9 +41,9 @@ QRect ToQRect(const CRect& rect) {
 void PlaceTopLevel(QWidget* pWidget, const CRect& rect, bool bCentre) {
     pWidget->resize(rect.Width(), rect.Height());
     const QRect area = AvailableScreenArea(*pWidget);
-    pWidget->move(bCentre ? CentredFramePosition(area, pWidget->size(), area)
-                          : FramePositionInside(QPoint(rect.left, rect.top),
-                                                pWidget->size() + WindowFrameExtra(), area));
+    const QSize frame = pWidget->size() + FrameExtraOf(*pWidget);
+    pWidget->move(bCentre ? CentredFramePosition(area, frame, area)
+                          : FramePositionInside(QPoint(rect.left, rect.top), frame, area));
 }
 
 } // namespace

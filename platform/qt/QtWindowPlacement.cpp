@@ -14,6 +14,11 @@ QSize WindowFrameExtra() {
     return QSize(0, 0);
 }
 
+QSize FrameExtraOf(const QWidget& window) {
+    const QSize extra = window.frameGeometry().size() - window.size();
+    return extra.width() > 0 || extra.height() > 0 ? extra : WindowFrameExtra();
+}
+
 QPoint FramePositionInside(QPoint topLeft, QSize frame, const QRect& area) {
     if (area.isEmpty()) return topLeft;
     const int nRight = area.x() + area.width() - frame.width();
@@ -22,8 +27,7 @@ QPoint FramePositionInside(QPoint topLeft, QSize frame, const QRect& area) {
                   std::max(std::min(topLeft.y(), nBottom), area.y()));
 }
 
-QPoint CentredFramePosition(const QRect& target, QSize clientSize, const QRect& area) {
-    const QSize frame = clientSize + WindowFrameExtra();
+QPoint CentredFramePosition(const QRect& target, QSize frame, const QRect& area) {
     const QPoint topLeft(target.x() + (target.width() - frame.width()) / 2,
                          target.y() + (target.height() - frame.height()) / 2);
     return FramePositionInside(topLeft, frame, area);

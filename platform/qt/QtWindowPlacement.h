@@ -11,11 +11,14 @@ class QWidget;
 // What the window manager adds around a client area, as a visible framed window shows it;
 // nothing while no window has a frame yet.
 QSize WindowFrameExtra();
+// The frame around the window's client area: its own when the window manager has told it,
+// else WindowFrameExtra.
+QSize FrameExtraOf(const QWidget& window);
 // The frame position that keeps a frame of that size inside the area as far as its size
 // allows (the top-left corner wins when it is larger).
 QPoint FramePositionInside(QPoint topLeft, QSize frame, const QRect& area);
-// The frame position that centres the window's frame (its client size plus WindowFrameExtra)
-// on the target rectangle, kept inside the area (when the area is not empty).
-QPoint CentredFramePosition(const QRect& target, QSize clientSize, const QRect& area);
+// The position that centres a frame of that size on the target rectangle, kept inside the area
+// (when the area is not empty).
+QPoint CentredFramePosition(const QRect& target, QSize frame, const QRect& area);
 // The available area of the screen the widget is on; empty when there is no screen.
 QRect AvailableScreenArea(const QWidget& widget);

@@ -147,13 +147,6 @@ bool ActiveModalFrame(CRect* pFrame) {
     return true;
 }
 
-bool WindowFrame(CWnd* pWnd, CRect* pFrame) {
-    QWidget* pWidget = LiveWidget(pWnd);
-    if (pWidget == nullptr) return false;
-    *pFrame = ToCRect(pWidget->window()->frameGeometry());
-    return true;
-}
-
 std::string ActiveFileDialogFilters() {
     auto* pDialog = qobject_cast<QFileDialog*>(ActiveModal());
     return pDialog != nullptr ? pDialog->nameFilters().join(QStringLiteral(";;")).toStdString()

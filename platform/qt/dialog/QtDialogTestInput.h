@@ -40,9 +40,6 @@ std::string ActiveMessageBoxTitle();
 std::string ActiveMessageBoxIcon();
 // The screen rectangle of the modal box now shown, its frame included; false when none is shown.
 bool ActiveModalFrame(CRect* pFrame);
-// The screen rectangle of the top-level window that holds pWnd, its frame included; false when
-// the window does not exist.
-bool WindowFrame(CWnd* pWnd, CRect* pFrame);
 // The name filters of the modal file dialog now shown, joined by ";;"; empty when none.
 std::string ActiveFileDialogFilters();
 // Chooses the path in the modal file dialog now shown and accepts it; false when none is shown.

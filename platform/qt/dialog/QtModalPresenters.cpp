@@ -3,6 +3,7 @@
 #include "platform/dialog/CWinApp.h"
 #include "platform/qt/QtNativeWindow.h"
 #include "platform/qt/QtWindowPlacement.h"
+#include "platform/window/CWnd.h"
 #include "platform/window/WindowFunctions.h"
 
 #include <QApplication>
@@ -70,9 +71,13 @@ QWidget* MessageOwner() {
 // still hidden), or of the screen's available area when there is no owner.
 void CentreOnOwner(QWidget& box, const QWidget* pOwner) {
     box.adjustSize();
+    box.winId(); // the native window: some platforms tell its frame from then on
     const QRect area = AvailableScreenArea(pOwner != nullptr ? *pOwner : box);
-    const QRect target = pOwner != nullptr ? pOwner->frameGeometry() : area;
-    if (!target.isEmpty()) box.move(CentredFramePosition(target, box.size(), area));
+    const QRect target = pOwner != nullptr ? QRect(pOwner->frameGeometry().topLeft(),
+                                                   pOwner->size() + FrameExtraOf(*pOwner))
+                                           : area;
+    if (!target.isEmpty())
+        box.move(CentredFramePosition(target, box.size() + FrameExtraOf(box), area));
 }
 
 QStringList PatternsOf(const QString& patterns) {

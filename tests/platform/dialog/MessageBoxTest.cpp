@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "platform/dialog/CWaitCursor.h"
 #include "platform/dialog/CWinApp.h"
+#include "platform/qt/QtTestInput.h"
 #include "platform/qt/dialog/QtDialogTestInput.h"
 #include "platform/qt/dialog/QtDialogs.h"
 
@@ -85,8 +86,8 @@ TEST_F(QtMessageBoxTest, TitleIsTheApplicationsName) {
     EXPECT_EQ(title, "Quorvanta Viewer");
 }
 
-// The box's centre against its owner's on the 800 x 600 offscreen screen, which draws no frames,
-// whether the main window is already shown or still hidden while it prepares itself.
+// The box's centre against its owner's, whether the main window is already shown or still hidden
+// while it prepares itself.
 class QtMessageBoxPlacementTest : public QtMessageBoxTest,
                                   public ::testing::WithParamInterface<bool> {};
 
@@ -107,7 +108,7 @@ TEST_P(QtMessageBoxPlacementTest, BoxIsCentredOnTheMainWindow) {
     AfxMessageBox("无法打开文件。");
     app.m_pMainWnd = nullptr;
     ASSERT_TRUE(bBoxSeen);
-    ASSERT_TRUE(WindowFrame(&owner, &rcOwner));
+    ASSERT_TRUE(QtTestInput::WindowFrame(&owner, &rcOwner));
     EXPECT_NEAR(rcBox.CenterPoint().x, rcOwner.CenterPoint().x, 1);
     EXPECT_NEAR(rcBox.CenterPoint().y, rcOwner.CenterPoint().y, 1);
     EXPECT_LT(rcBox.Width(), rcOwner.Width());

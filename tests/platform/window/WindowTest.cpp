@@ -1,6 +1,7 @@
 // Window lifecycle and state: creation, subclassing, parents and ids, visibility, style, focus,
 // coordinates and destruction.
 #include "RecordingWnd.h"
+#include "platform/qt/QtTestInput.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -176,56 +177,63 @@ TEST_F(WindowTest, CreationFailsForUnknownClassOrChildWithoutParent) {
     EXPECT_FALSE(twice.Create("", WS_CHILD, CRect(0, 0, 5, 5), &m_parent, 3)); // has a window
 }
 
-// Top-level windows on the 800 x 600 offscreen screen, which draws no frames: the client size
-// is always the one asked for; the place is the one asked for, kept on the screen, and the
-// screen's centre for a window asked for at the origin.
-struct PlacementCase {
-    const char* name;
-    CRect requested;
-    CPoint expectedOrigin;
+// Top-level windows: the client size is always the one asked for and the frame stays inside
+// the screen's available area.
+class TopLevelPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_area = QtTestInput::AvailableScreenRect();
+        ASSERT_FALSE(m_area.IsRectEmpty());
+    }
+    // Creates the window at rect and returns its frame.
+    CRect CreateAt(const CRect& rect) {
+        EXPECT_TRUE(
+            m_window.Create(nullptr, "top", WS_POPUP | WS_CAPTION | WS_VISIBLE, rect, nullptr, 0));
+        return Frame(rect.Size());
+    }
+    // The window's frame, once its client size is checked against size.
+    CRect Frame(CSize size) {
+        CRect rcClient;
+        m_window.GetClientRect(&rcClient);
+        EXPECT_EQ(rcClient, CRect(CPoint(0, 0), size));
+        CRect rcFrame;
+        EXPECT_TRUE(QtTestInput::WindowFrame(&m_window, &rcFrame));
+        EXPECT_GE(rcFrame.left, m_area.left);
+        EXPECT_GE(rcFrame.top, m_area.top);
+        return rcFrame;
+    }
+
+    CRect m_area;
+    CWnd m_window;
 };
 
-class TopLevelPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
-
-TEST_P(TopLevelPlacementTest, ClientSizeIsExactAndTheWindowStaysOnTheScreen) {
-    const PlacementCase& c = GetParam();
-    CWnd window;
-    ASSERT_TRUE(
-        window.Create(nullptr, "top", WS_POPUP | WS_CAPTION | WS_VISIBLE, c.requested, nullptr, 0));
-    CRect rcClient;
-    window.GetClientRect(&rcClient);
-    EXPECT_EQ(rcClient.Size(), c.requested.Size());
-    CPoint origin(0, 0);
-    window.ClientToScreen(&origin);
-    EXPECT_EQ(origin, c.expectedOrigin);
+TEST_F(TopLevelPlacementTest, AWindowAskedForAtTheOriginIsCentred) {
+    const CRect rcFrame = CreateAt(CRect(0, 0, 300, 200));
+    EXPECT_NEAR(rcFrame.CenterPoint().x, m_area.CenterPoint().x, 1);
+    EXPECT_NEAR(rcFrame.CenterPoint().y, m_area.CenterPoint().y, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TopLevelPlacementTest,
-    ::testing::Values(
-        PlacementCase{"AtTheOriginIsCentred", CRect(0, 0, 300, 200), CPoint(250, 200)},
-        PlacementCase{"ElsewhereKeepsItsPlace", CRect(40, 30, 340, 230), CPoint(40, 30)},
-        PlacementCase{"PastTheEdgeIsPulledIn", CRect(700, 500, 1000, 700), CPoint(500, 400)},
-        PlacementCase{"AboveTheTopIsPulledDown", CRect(20, -50, 320, 150), CPoint(20, 0)},
-        PlacementCase{"LargerThanTheScreenSitsAtItsCorner", CRect(0, 0, 1000, 700), CPoint(0, 0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_F(TopLevelPlacementTest, AWindowLargerThanTheScreenSitsAtItsCorner) {
+    const CRect rcFrame = CreateAt(CRect(0, 0, m_area.Width() + 200, m_area.Height() + 100));
+    EXPECT_EQ(rcFrame.TopLeft(), m_area.TopLeft());
+}
 
-TEST(TopLevelMoveTest, AMoveIsKeptOnTheScreenButNeverCentred) {
-    CWnd window;
-    ASSERT_TRUE(window.Create(nullptr, "top", WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                              CRect(40, 30, 340, 230), nullptr, 0));
-    const auto ClientOrigin = [&window] {
-        CPoint origin(0, 0);
-        window.ClientToScreen(&origin);
-        return origin;
-    };
-    window.MoveWindow(CRect(0, 0, 200, 100));
-    EXPECT_EQ(ClientOrigin(), CPoint(0, 0));
-    window.MoveWindow(CRect(750, 580, 950, 680));
-    EXPECT_EQ(ClientOrigin(), CPoint(600, 500));
-    CRect rcClient;
-    window.GetClientRect(&rcClient);
-    EXPECT_EQ(rcClient, CRect(0, 0, 200, 100));
+TEST_F(TopLevelPlacementTest, AWindowAskedForElsewhereHasItsFrameThere) {
+    const CPoint place(m_area.left + 40, m_area.top + 30);
+    EXPECT_EQ(CreateAt(CRect(place, CSize(300, 200))).TopLeft(), place);
+    // A move means a place too: even the origin is kept, not centred.
+    m_window.MoveWindow(CRect(m_area.TopLeft(), CSize(200, 100)));
+    EXPECT_EQ(Frame(CSize(200, 100)).TopLeft(), m_area.TopLeft());
+}
+
+TEST_F(TopLevelPlacementTest, AWindowCrossingAnEdgeIsPulledInside) {
+    CRect rcFrame = CreateAt(CRect(CPoint(m_area.right - 100, m_area.top - 50), CSize(300, 200)));
+    EXPECT_EQ(rcFrame.right, m_area.right);
+    EXPECT_EQ(rcFrame.top, m_area.top);
+    m_window.MoveWindow(CRect(CPoint(m_area.left - 30, m_area.bottom - 20), CSize(200, 100)));
+    rcFrame = Frame(CSize(200, 100));
+    EXPECT_EQ(rcFrame.left, m_area.left);
+    EXPECT_EQ(rcFrame.bottom, m_area.bottom);
 }
 
 } // namespace

@@ -178,12 +178,15 @@ TEST_F(WindowTest, CreationFailsForUnknownClassOrChildWithoutParent) {
 }
 
 // Top-level windows: the client size is always the one asked for and the frame stays inside
-// the screen's available area.
+// the screen's available area. A window already on the screen tells how large frames are, as
+// in a session where the window manager has framed one window.
 class TopLevelPlacementTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_area = QtTestInput::AvailableScreenRect();
         ASSERT_FALSE(m_area.IsRectEmpty());
+        ASSERT_TRUE(m_framed.Create(nullptr, "framed", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                    CRect(10, 10, 110, 60), nullptr, 0));
     }
     // Creates the window at rect and returns its frame.
     CRect CreateAt(const CRect& rect) {
@@ -204,6 +207,7 @@ protected:
     }
 
     CRect m_area;
+    CWnd m_framed;
     CWnd m_window;
 };
 

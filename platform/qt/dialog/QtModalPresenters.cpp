@@ -70,8 +70,8 @@ QWidget* MessageOwner() {
 // Puts the box's frame at the centre of its owner's frame (the owner's planned place while it is
 // still hidden), or of the screen's available area when there is no owner.
 void CentreOnOwner(QWidget& box, const QWidget* pOwner) {
+    // Before the native window exists, so that the position is taken as the frame's.
     box.adjustSize();
-    box.winId(); // the native window: some platforms tell its frame from then on
     const QRect area = AvailableScreenArea(pOwner != nullptr ? *pOwner : box);
     const QRect target = pOwner != nullptr ? QRect(pOwner->frameGeometry().topLeft(),
                                                    pOwner->size() + FrameExtraOf(*pOwner))

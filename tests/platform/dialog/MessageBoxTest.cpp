@@ -108,6 +108,8 @@ TEST_P(QtMessageBoxPlacementTest, BoxIsCentredOnTheMainWindow) {
     AfxMessageBox("无法打开文件。");
     app.m_pMainWnd = nullptr;
     ASSERT_TRUE(bBoxSeen);
+    // A hidden owner is measured where it then appears, with its frame.
+    owner.ShowWindow(SW_SHOW);
     ASSERT_TRUE(QtTestInput::WindowFrame(&owner, &rcOwner));
     EXPECT_NEAR(rcBox.CenterPoint().x, rcOwner.CenterPoint().x, 1);
     EXPECT_NEAR(rcBox.CenterPoint().y, rcOwner.CenterPoint().y, 1);

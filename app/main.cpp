@@ -1,5 +1,6 @@
 // The viewer's entry point: reads the command line before any window exists, then the framework
-// creates the window system and runs the application object (theApp, in Tintarium.cpp).
+// creates the window system and runs the application object (theApp, in Tintarium.cpp) under the
+// program's title.
 #include "app/Tintarium.h"
 #include "app/ViewerArguments.h"
 #include "platform/qt/dialog/AfxWinMain.h"
@@ -28,5 +29,5 @@ int main(int argc, char** argv) {
     // The window system sees only the program's name: a file called like one of its own
     // options must not be taken for that option.
     static char* s_qtArgv[] = {argv[0], nullptr};
-    return AfxWinMain(1, s_qtArgv);
+    return AfxWinMain(1, s_qtArgv, "Tintarium");
 }

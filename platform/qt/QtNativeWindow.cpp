@@ -2,6 +2,7 @@
 
 #include "platform/qt/QtInputMapping.h"
 #include "platform/qt/QtSurfaceWidget.h"
+#include "platform/qt/QtWindowPlacement.h"
 #include "platform/window/WindowFunctions.h"
 #include "platform/window/WindowSystem.h"
 
@@ -34,6 +35,17 @@ QRect ToQRect(const CRect& rect) {
     return QRect(rect.left, rect.top, rect.Width(), rect.Height());
 }
 
+// Places a top-level window: the client size is exact and the position is the frame's. A window
+// asked for at the screen's origin wants no place in particular and is centred on the screen's
+// available area; any window is kept inside that area as far as its size allows.
+void PlaceTopLevel(QWidget* pWidget, const CRect& rect, bool bCentre) {
+    pWidget->resize(rect.Width(), rect.Height());
+    const QRect area = AvailableScreenArea(*pWidget);
+    const QSize frame = pWidget->size() + FrameExtraOf(*pWidget);
+    pWidget->move(bCentre ? CentredFramePosition(area, frame, area)
+                          : FramePositionInside(QPoint(rect.left, rect.top), frame, area));
+}
+
 } // namespace
 
 QtNativeWindow::QtNativeWindow(const WindowCreateParams& params, QWidget* pWidget)
@@ -41,9 +53,12 @@ QtNativeWindow::QtNativeWindow(const WindowCreateParams& params, QWidget* pWidge
     if (auto* pSurfaceWidget = dynamic_cast<QtSurfaceWidget*>(pWidget))
         pSurfaceWidget->SetWindow(this);
     pWidget->setFocusPolicy((params.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
-    if (pWidget->isWindow())
+    if (pWidget->isWindow()) {
         pWidget->setWindowTitle(QString::fromStdString(params.windowName.str()));
-    pWidget->setGeometry(ToQRect(params.rect));
+        PlaceTopLevel(pWidget, params.rect, params.rect.TopLeft() == CPoint(0, 0));
+    } else {
+        pWidget->setGeometry(ToQRect(params.rect));
+    }
     pWidget->installEventFilter(this);
 }
 
@@ -87,7 +102,11 @@ LRESULT QtControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void QtNativeWindow::SetGeometry(const CRect& rect) {
-    if (m_widget) m_widget->setGeometry(ToQRect(rect));
+    if (!m_widget) return;
+    if (m_widget->isWindow())
+        PlaceTopLevel(m_widget.data(), rect, false);
+    else
+        m_widget->setGeometry(ToQRect(rect));
 }
 
 CSize QtNativeWindow::ClientSize() const {

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -17,6 +18,10 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::Keybo
                                     const QString& text, bool autorep, ushort count);
 
 namespace {
+
+CRect ToCRect(const QRect& rect) {
+    return CRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
+}
 
 Qt::MouseButtons ButtonsOf(UINT flags) {
     Qt::MouseButtons buttons;
@@ -129,6 +134,19 @@ bool SendKey(int vKey, bool bDown) {
                       bDown ? QEvent::KeyPress : QEvent::KeyRelease, nQtKey, modifiers, QString(),
                       false, 1);
     return true;
+}
+
+bool WindowFrame(CWnd* pWnd, CRect* pFrame) {
+    if (pWnd == nullptr || !WindowSystem::IsLive(pWnd->GetSafeHwnd())) return false;
+    QWidget* pWidget = QtNativeWindow::WidgetOf(pWnd->GetSafeHwnd());
+    if (pWidget == nullptr) return false;
+    *pFrame = ToCRect(pWidget->window()->frameGeometry());
+    return true;
+}
+
+CRect AvailableScreenRect() {
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    return pScreen != nullptr ? ToCRect(pScreen->availableGeometry()) : CRect();
 }
 
 } // namespace QtTestInput

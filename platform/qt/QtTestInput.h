@@ -17,5 +17,10 @@ void SetCursorPos(CPoint screen);
 // Presses or releases a key on the window that has the focus (VK_CONTROL, VK_SHIFT, VK_RETURN,
 // VK_ESCAPE, arrows ...); modifier keys change what GetAsyncKeyState reports.
 bool SendKey(int vKey, bool bDown);
+// The screen rectangle of the top-level window that holds pWnd, its frame included; false when
+// the window does not exist.
+bool WindowFrame(CWnd* pWnd, CRect* pFrame);
+// The available area of the primary screen (what panels leave free); empty when there is none.
+CRect AvailableScreenRect();
 
 } // namespace QtTestInput

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <string>
 
-int AfxWinMain(int argc, char** argv) {
+int AfxWinMain(int argc, char** argv, const char* pszTitle) {
     // Qt keeps references to the arguments for the application's life.
     static int s_argc = argc;
     EnsureQtDialogs(s_argc, argv);
@@ -19,7 +19,9 @@ int AfxWinMain(int argc, char** argv) {
     if (pApp == nullptr) return 1;
     static std::string s_appName;
     if (pApp->m_pszAppName == nullptr) {
-        s_appName = QCoreApplication::applicationName().toStdString();
+        s_appName = pszTitle != nullptr && *pszTitle != '\0'
+                        ? std::string(pszTitle)
+                        : QCoreApplication::applicationName().toStdString();
         pApp->m_pszAppName = s_appName.c_str();
     }
     if (pApp->InitInstance()) {

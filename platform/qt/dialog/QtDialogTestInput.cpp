@@ -35,6 +35,10 @@ QWidget* ActiveModal() {
     return QApplication::activeModalWidget();
 }
 
+CRect ToCRect(const QRect& rect) {
+    return CRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
+}
+
 } // namespace
 
 namespace QtDialogTestInput {
@@ -112,6 +116,35 @@ void RunLater(int ms, std::function<void()> fn) {
 std::string ActiveMessageBoxText() {
     auto* pBox = qobject_cast<QMessageBox*>(ActiveModal());
     return pBox != nullptr ? pBox->text().toStdString() : std::string();
+}
+
+std::string ActiveMessageBoxTitle() {
+    auto* pBox = qobject_cast<QMessageBox*>(ActiveModal());
+    return pBox != nullptr ? pBox->windowTitle().toStdString() : std::string();
+}
+
+std::string ActiveMessageBoxIcon() {
+    auto* pBox = qobject_cast<QMessageBox*>(ActiveModal());
+    if (pBox == nullptr) return std::string();
+    switch (pBox->icon()) {
+    case QMessageBox::Warning:
+        return "warning";
+    case QMessageBox::Critical:
+        return "error";
+    case QMessageBox::Information:
+        return "information";
+    case QMessageBox::Question:
+        return "question";
+    default:
+        return "none";
+    }
+}
+
+bool ActiveModalFrame(CRect* pFrame) {
+    QWidget* pModal = ActiveModal();
+    if (pModal == nullptr) return false;
+    *pFrame = ToCRect(pModal->frameGeometry());
+    return true;
 }
 
 std::string ActiveFileDialogFilters() {

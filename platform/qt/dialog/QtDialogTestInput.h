@@ -33,6 +33,13 @@ bool HasWindowIcon(CWnd* pWnd);
 void RunLater(int ms, std::function<void()> fn);
 // The text of the modal message box now shown; empty when none is shown.
 std::string ActiveMessageBoxText();
+// The title of the modal message box now shown; empty when none is shown.
+std::string ActiveMessageBoxTitle();
+// The icon of the modal message box now shown: "warning", "error", "information", "question"
+// or "none"; empty when no box is shown.
+std::string ActiveMessageBoxIcon();
+// The screen rectangle of the modal box now shown, its frame included; false when none is shown.
+bool ActiveModalFrame(CRect* pFrame);
 // The name filters of the modal file dialog now shown, joined by ";;"; empty when none.
 std::string ActiveFileDialogFilters();
 // Chooses the path in the modal file dialog now shown and accepts it; false when none is shown.

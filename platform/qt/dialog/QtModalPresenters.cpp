@@ -2,6 +2,8 @@
 
 #include "platform/dialog/CWinApp.h"
 #include "platform/qt/QtNativeWindow.h"
+#include "platform/qt/QtWindowPlacement.h"
+#include "platform/window/CWnd.h"
 #include "platform/window/WindowFunctions.h"
 
 #include <QApplication>
@@ -35,6 +37,8 @@ QString Title() {
     return QCoreApplication::applicationName();
 }
 
+// A box whose caller names no icon carries a refusal or an error (the program has no other kind
+// of message), so it gets the warning icon.
 QMessageBox::Icon IconOf(UINT nType) {
     switch (nType & 0xF0) {
     case MB_ICONERROR:
@@ -44,7 +48,7 @@ QMessageBox::Icon IconOf(UINT nType) {
     case MB_ICONINFORMATION:
         return QMessageBox::Information;
     default:
-        return QMessageBox::NoIcon;
+        return QMessageBox::Warning;
     }
 }
 
@@ -55,6 +59,27 @@ QWidget* OwnerWidget(HWND hParent) {
     return QApplication::activeWindow();
 }
 
+// The window a message box belongs to: the active one, else the main window (which may not be
+// shown yet while it prepares itself); null when there is neither.
+QWidget* MessageOwner() {
+    if (QWidget* pActive = QApplication::activeWindow()) return pActive;
+    const CWnd* pMain = AfxGetMainWnd();
+    return pMain != nullptr ? OwnerWidget(pMain->GetSafeHwnd()) : nullptr;
+}
+
+// Puts the box's frame at the centre of its owner's frame (the owner's planned place while it is
+// still hidden), or of the screen's available area when there is no owner.
+void CentreOnOwner(QWidget& box, const QWidget* pOwner) {
+    // Before the native window exists, so that the position is taken as the frame's.
+    box.adjustSize();
+    const QRect area = AvailableScreenArea(pOwner != nullptr ? *pOwner : box);
+    const QRect target = pOwner != nullptr ? QRect(pOwner->frameGeometry().topLeft(),
+                                                   pOwner->size() + FrameExtraOf(*pOwner))
+                                           : area;
+    if (!target.isEmpty())
+        box.move(CentredFramePosition(target, box.size() + FrameExtraOf(box), area));
+}
+
 QStringList PatternsOf(const QString& patterns) {
     return patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
@@ -62,9 +87,12 @@ QStringList PatternsOf(const QString& patterns) {
 } // namespace
 
 int ShowQtMessageBox(const CString& text, UINT nType) {
+    QWidget* pOwner = MessageOwner();
+    // A hidden owner does not hold the box: the window manager would tie it to an unmapped window.
     QMessageBox box(IconOf(nType), Title(), QString::fromStdString(text.str()), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    pOwner != nullptr && pOwner->isVisible() ? pOwner : nullptr);
     box.setWindowModality(Qt::ApplicationModal);
+    CentreOnOwner(box, pOwner);
     ArrowCursorScope arrow;
     box.exec();
     return IDOK;

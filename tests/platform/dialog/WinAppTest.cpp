@@ -12,6 +12,7 @@ namespace {
 
 class TestApp : public CWinApp {
 public:
+    explicit TestApp(LPCTSTR lpszAppName = nullptr) : CWinApp(lpszAppName) {}
     BOOL InitInstance() override {
         ++m_nInitCalls;
         m_bSawApp = AfxGetApp() == this;
@@ -56,6 +57,37 @@ TEST(WinAppTest, AfxWinMainRunsInitInstanceAndReturnsExitInstance) {
     SetMessageBoxPresenter(previousBox);
     SetFileDialogPresenter(previousFile);
 }
+
+// The application's name, which titles its message boxes: its own when it gives one, else the
+// program's title handed to AfxWinMain.
+struct AppNameCase {
+    const char* name;
+    const char* pszOwnName;
+    const char* pszTitle;
+    const char* expected;
+};
+
+class AppNameTest : public ::testing::TestWithParam<AppNameCase> {};
+
+TEST_P(AppNameTest, AfxWinMainNamesTheApplication) {
+    const MessageBoxPresenter previousBox = SetMessageBoxPresenter({});
+    const FileDialogPresenter previousFile = SetFileDialogPresenter({});
+    TestApp app(GetParam().pszOwnName);
+    static char name[] = "tintarium";
+    static char* argv[] = {name, nullptr};
+    EXPECT_EQ(AfxWinMain(1, argv, GetParam().pszTitle), 7);
+    ASSERT_NE(app.m_pszAppName, nullptr);
+    EXPECT_STREQ(app.m_pszAppName, GetParam().expected);
+    SetMessageBoxPresenter(previousBox);
+    SetFileDialogPresenter(previousFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppNameTest,
+                         ::testing::Values(AppNameCase{"TitleNamesAnUnnamedApplication", nullptr,
+                                                       "Tintarium", "Tintarium"},
+                                           AppNameCase{"OwnNameWins", "Quorvanta", "Tintarium",
+                                                       "Quorvanta"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WinAppTest, CommonControlsNeedAWellSizedRecord) {
     INITCOMMONCONTROLSEX initCtrls;

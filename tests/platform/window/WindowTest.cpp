@@ -1,6 +1,7 @@
 // Window lifecycle and state: creation, subclassing, parents and ids, visibility, style, focus,
 // coordinates and destruction.
 #include "RecordingWnd.h"
+#include "platform/qt/QtTestInput.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -174,6 +175,69 @@ TEST_F(WindowTest, CreationFailsForUnknownClassOrChildWithoutParent) {
     CStatic twice;
     ASSERT_TRUE(twice.Create("", WS_CHILD, CRect(0, 0, 5, 5), &m_parent, 2));
     EXPECT_FALSE(twice.Create("", WS_CHILD, CRect(0, 0, 5, 5), &m_parent, 3)); // has a window
+}
+
+// Top-level windows: the client size is always the one asked for and the frame stays inside
+// the screen's available area. A window already on the screen tells how large frames are, as
+// in a session where the window manager has framed one window.
+class TopLevelPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_area = QtTestInput::AvailableScreenRect();
+        ASSERT_FALSE(m_area.IsRectEmpty());
+        ASSERT_TRUE(m_framed.Create(nullptr, "framed", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                    CRect(10, 10, 110, 60), nullptr, 0));
+    }
+    // Creates the window at rect and returns its frame.
+    CRect CreateAt(const CRect& rect) {
+        EXPECT_TRUE(
+            m_window.Create(nullptr, "top", WS_POPUP | WS_CAPTION | WS_VISIBLE, rect, nullptr, 0));
+        return Frame(rect.Size());
+    }
+    // The window's frame, once its client size is checked against size.
+    CRect Frame(CSize size) {
+        CRect rcClient;
+        m_window.GetClientRect(&rcClient);
+        EXPECT_EQ(rcClient, CRect(CPoint(0, 0), size));
+        CRect rcFrame;
+        EXPECT_TRUE(QtTestInput::WindowFrame(&m_window, &rcFrame));
+        EXPECT_GE(rcFrame.left, m_area.left);
+        EXPECT_GE(rcFrame.top, m_area.top);
+        return rcFrame;
+    }
+
+    CRect m_area;
+    CWnd m_framed;
+    CWnd m_window;
+};
+
+TEST_F(TopLevelPlacementTest, AWindowAskedForAtTheOriginIsCentred) {
+    const CRect rcFrame = CreateAt(CRect(0, 0, 300, 200));
+    EXPECT_NEAR(rcFrame.CenterPoint().x, m_area.CenterPoint().x, 1);
+    EXPECT_NEAR(rcFrame.CenterPoint().y, m_area.CenterPoint().y, 1);
+}
+
+TEST_F(TopLevelPlacementTest, AWindowLargerThanTheScreenSitsAtItsCorner) {
+    const CRect rcFrame = CreateAt(CRect(0, 0, m_area.Width() + 200, m_area.Height() + 100));
+    EXPECT_EQ(rcFrame.TopLeft(), m_area.TopLeft());
+}
+
+TEST_F(TopLevelPlacementTest, AWindowAskedForElsewhereHasItsFrameThere) {
+    const CPoint place(m_area.left + 40, m_area.top + 30);
+    EXPECT_EQ(CreateAt(CRect(place, CSize(300, 200))).TopLeft(), place);
+    // A move means a place too: even the origin is kept, not centred.
+    m_window.MoveWindow(CRect(m_area.TopLeft(), CSize(200, 100)));
+    EXPECT_EQ(Frame(CSize(200, 100)).TopLeft(), m_area.TopLeft());
+}
+
+TEST_F(TopLevelPlacementTest, AWindowCrossingAnEdgeIsPulledInside) {
+    CRect rcFrame = CreateAt(CRect(CPoint(m_area.right - 100, m_area.top - 50), CSize(300, 200)));
+    EXPECT_EQ(rcFrame.right, m_area.right);
+    EXPECT_EQ(rcFrame.top, m_area.top);
+    m_window.MoveWindow(CRect(CPoint(m_area.left - 30, m_area.bottom - 20), CSize(200, 100)));
+    rcFrame = Frame(CSize(200, 100));
+    EXPECT_EQ(rcFrame.left, m_area.left);
+    EXPECT_EQ(rcFrame.bottom, m_area.bottom);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "inspect/ViewRenderer.h"
 
+#include "inspect/SlidingWindowSums.h"
 #include "inspect/WindowTotals.h"
 #include "prn/ParallelRows.h"
 
@@ -9,11 +10,16 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
 // Work estimate per pixel, so that the row splitter uses both cores for a full view.
 constexpr std::size_t kBytesPerPixelOfWork = 64;
+
+// Blocks of rows a frame at one dot per pixel and above is split into between the cores: few,
+// as each block sums its first row's sampling window afresh.
+constexpr std::size_t kBlocksPerFrame = 4;
 
 // Dots (overview texels) rendered before a region is too large to total in one table.
 constexpr std::int64_t kMaxTotalsRegion = std::int64_t{8} << 20;
@@ -91,10 +97,12 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
                             const RenderTarget& target) {
     const int nW = target.nWidth;
     const int nH = target.nHeight;
-    std::vector<int> cols(static_cast<std::size_t>(nW));
-    std::vector<int> rows(static_cast<std::size_t>(nH));
-    std::vector<char> gridCol(static_cast<std::size_t>(nW), 0);
-    std::vector<char> gridRow(static_cast<std::size_t>(nH), 0);
+    std::vector<int>& cols = m_centreCols;
+    std::vector<int>& rows = m_centreRows;
+    cols.resize(static_cast<std::size_t>(nW));
+    rows.resize(static_cast<std::size_t>(nH));
+    m_gridRows.assign(static_cast<std::size_t>(nH), 0);
+    m_gridCols.clear();
     const bool bGridX = view.dPixelsPerDotX >= 8;
     const bool bGridY = view.dPixelsPerDotY >= 8;
     int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
@@ -102,30 +110,48 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
         const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
         cols[static_cast<std::size_t>(p)] = d;
         if (d >= 0) x0 = std::min(x0, d), x1 = std::max(x1, d);
-        gridCol[static_cast<std::size_t>(p)] =
-            bGridX && RawDot(view.dOriginX, view.dPixelsPerDotX, p) !=
-                          RawDot(view.dOriginX, view.dPixelsPerDotX, p - 1);
+        if (d >= 0 && bGridX &&
+            RawDot(view.dOriginX, view.dPixelsPerDotX, p) !=
+                RawDot(view.dOriginX, view.dPixelsPerDotX, p - 1))
+            m_gridCols.push_back(p);
     }
     for (int p = 0; p < nH; ++p) {
         const int d = DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
         rows[static_cast<std::size_t>(p)] = d;
         if (d >= 0) y0 = std::min(y0, d), y1 = std::max(y1, d);
-        gridRow[static_cast<std::size_t>(p)] =
+        m_gridRows[static_cast<std::size_t>(p)] =
             bGridY && RawDot(view.dOriginY, view.dPixelsPerDotY, p) !=
                           RawDot(view.dOriginY, view.dPixelsPerDotY, p - 1);
     }
     const std::uint32_t nBackground = Packed(m_background);
     const bool bAny = x1 >= 0 && y1 >= 0;
-    WindowTotals totals;
+    const int nDots = bAny ? x1 - x0 + 1 : 0;
+    // Each pixel column's dot in a row of shaded dots, the background kept after the last.
+    for (int& x : cols)
+        x = x < 0 ? nDots : x - x0;
     const bool bOverlay = bAny && overlay.Active();
-    if (bOverlay) totals.Build(m_job, shader.Plates(), x0, y0, x1 + 1, y1 + 1, nWindow);
 
+    // A few blocks of rows, each sliding its windows down from its first row.
+    const std::size_t nBlockRows =
+        (static_cast<std::size_t>(nH) + kBlocksPerFrame - 1) / kBlocksPerFrame;
+    const std::size_t nBlocks = (static_cast<std::size_t>(nH) + nBlockRows - 1) / nBlockRows;
     ForRowsInParallel(
-        static_cast<std::size_t>(nH), static_cast<std::size_t>(nW) * kBytesPerPixelOfWork,
-        [&](std::size_t nBegin, std::size_t nEnd) {
-            std::vector<std::uint32_t> dots(bAny ? static_cast<std::size_t>(x1 - x0 + 1) : 0);
+        nBlocks, nBlockRows * static_cast<std::size_t>(nW) * kBytesPerPixelOfWork,
+        [&](std::size_t nFirstBlock, std::size_t nEndBlock) {
+            const std::size_t nBegin = nFirstBlock * nBlockRows;
+            const std::size_t nEnd = std::min(static_cast<std::size_t>(nH), nEndBlock * nBlockRows);
+            std::vector<std::uint32_t> dots(static_cast<std::size_t>(nDots) + 1);
+            dots[static_cast<std::size_t>(nDots)] = nBackground;
+            std::vector<std::uint32_t> sums, counts;
+            std::optional<SlidingWindowSums> windows;
+            if (bOverlay) {
+                sums.resize(static_cast<std::size_t>(nDots));
+                counts.resize(static_cast<std::size_t>(nDots));
+                windows.emplace(m_job, shader.Plates(), x0, x1 + 1, nWindow);
+            }
             std::vector<std::uint32_t> pixels(static_cast<std::size_t>(nW));
             std::vector<std::uint32_t> gridded(static_cast<std::size_t>(nW));
+            const int* pCols = cols.data();
             int nCachedRow = INT_MIN;
             for (std::size_t py = nBegin; py < nEnd; ++py) {
                 const int y = rows[py];
@@ -134,30 +160,28 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
                     if (y < 0 || !bAny) {
                         std::fill(pixels.begin(), pixels.end(), nBackground);
                     } else {
-                        shader.ShadeRow(m_job, y, x0, x1 - x0 + 1, dots.data());
-                        if (bOverlay)
-                            for (int x = x0; x <= x1; ++x) {
-                                std::uint32_t nSum = 0, nDots = 0;
-                                totals.At(x, y, nSum, nDots);
-                                std::uint32_t& dot = dots[static_cast<std::size_t>(x - x0)];
-                                dot = overlay.Blend(dot, overlay.Alpha(nSum, nDots));
-                            }
-                        for (int px = 0; px < nW; ++px) {
-                            const int x = cols[static_cast<std::size_t>(px)];
-                            std::uint32_t p =
-                                x < 0 ? nBackground : dots[static_cast<std::size_t>(x - x0)];
-                            if (x >= 0 && gridCol[static_cast<std::size_t>(px)]) p = Grid(p);
-                            pixels[static_cast<std::size_t>(px)] = p;
+                        shader.ShadeRow(m_job, y, x0, nDots, dots.data());
+                        if (bOverlay) {
+                            windows->Row(y, sums.data(), counts.data());
+                            for (std::size_t i = 0; i < static_cast<std::size_t>(nDots); ++i)
+                                if (overlay.IsOver(sums[i], counts[i]))
+                                    dots[i] =
+                                        overlay.Blend(dots[i], overlay.Alpha(sums[i], counts[i]));
                         }
+                        const std::uint32_t* pDots = dots.data();
+                        std::uint32_t* pPixels = pixels.data();
+                        for (int px = 0; px < nW; ++px)
+                            pPixels[px] = pDots[pCols[px]];
+                        for (int px : m_gridCols)
+                            pPixels[px] = Grid(pPixels[px]);
                     }
                 }
                 const std::uint32_t* pOut = pixels.data();
-                if (y >= 0 && gridRow[py]) {
+                if (y >= 0 && m_gridRows[py]) {
                     for (int px = 0; px < nW; ++px)
                         gridded[static_cast<std::size_t>(px)] =
-                            cols[static_cast<std::size_t>(px)] < 0
-                                ? pixels[static_cast<std::size_t>(px)]
-                                : Grid(pixels[static_cast<std::size_t>(px)]);
+                            pCols[px] == nDots ? pixels[static_cast<std::size_t>(px)]
+                                               : Grid(pixels[static_cast<std::size_t>(px)]);
                     pOut = gridded.data();
                 }
                 WriteRow(target, static_cast<int>(py), pOut);

@@ -45,14 +45,15 @@ WindowTally::WindowTally(const InspectedJob& job, int nLayers, int nX, int nWidt
 }
 
 void WindowTally::RowTotals(int y, std::uint16_t* pOut, LayerTally* pLayers) const {
+    const int nCols = m_nCols;
     for (int l = 0; l < m_nLayers; ++l) {
         const std::uint8_t* pRow = m_job.layers[static_cast<std::size_t>(l)].ptr<std::uint8_t>(y);
         const std::uint8_t* p = pRow + m_nLeft;
         if (l == 0)
-            for (int x = 0; x < m_nCols; ++x)
+            for (int x = 0; x < nCols; ++x)
                 pOut[x] = p[x];
         else
-            for (int x = 0; x < m_nCols; ++x)
+            for (int x = 0; x < nCols; ++x)
                 pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
         if (pLayers) AddLayerFigures(pRow + m_nX, m_nWidth, pLayers[l]);
     }
@@ -119,7 +120,7 @@ void WindowTally::TallyRow(int nRows, TotalTally& tally) {
     // Wrapping sums: a difference of two is exact, as every window's sum fits in 32 bits.
     std::uint32_t nRun = 0;
     pPrefix[0] = 0;
-    for (int x = 0; x < m_nCols; ++x)
+    for (int x = 0, nCols = m_nCols; x < nCols; ++x)
         pPrefix[x + 1] = nRun += pColumn[x];
 
     // Windows that the job's edges clip hold fewer dots: each is tallied on its own.

@@ -42,3 +42,20 @@ void FixedTaps::Build(double dOrigin, double dScale, int nPixels, int nDots, int
         bAny = true;
     }
 }
+
+int FixedTaps::MaxCount() const {
+    return count.empty() ? 0 : *std::max_element(count.begin(), count.end());
+}
+
+void FixedTaps::Padded(int nTaps, std::vector<std::uint32_t>& start,
+                       std::vector<std::uint16_t>& weights) const {
+    const std::size_t n = first.size();
+    const std::size_t nPer = static_cast<std::size_t>(std::max(nTaps, 0));
+    start.assign(n, 0);
+    weights.assign(n * nPer, 0);
+    for (std::size_t p = 0; p < n; ++p) {
+        if (count[p] == 0) continue;
+        start[p] = static_cast<std::uint32_t>(first[p] - nLowest);
+        std::copy_n(weight.begin() + offset[p], count[p], weights.begin() + p * nPer);
+    }
+}

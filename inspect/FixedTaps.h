@@ -21,4 +21,12 @@ struct FixedTaps {
 
     // Keeps the vectors' memory from frame to frame.
     void Build(double dOrigin, double dScale, int nPixels, int nDots, int k);
+
+    // The most texels a pixel covers.
+    int MaxCount() const;
+    // The same taps, nTaps (at least MaxCount()) per pixel, the missing ones of weight 0, for
+    // loops of a fixed length: per pixel, pStart gets its first texel less nLowest and pWeights
+    // nTaps weights. The texels read reach up to nHighest - nLowest + nTaps.
+    void Padded(int nTaps, std::vector<std::uint32_t>& start,
+                std::vector<std::uint16_t>& weights) const;
 };

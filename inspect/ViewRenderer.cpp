@@ -64,6 +64,66 @@ void AddWeightedRow(const std::uint8_t* pRow, std::uint16_t nWeight, std::size_t
             pColumn[i] += static_cast<std::uint32_t>(static_cast<std::uint16_t>(pRow[i]) * w);
 }
 
+// One row of pixels from the column sums of a row of texels (C values per texel, B, G, R first):
+// each pixel the sum of its T taps, weights in 1 / kOne, the rest of kOne x kOne background.
+template <std::size_t C, int T>
+void FilterRowOf(int nTaps, const std::uint32_t* pColumn, const std::uint32_t* pStart,
+                 const std::uint16_t* pWeights, const std::uint32_t* pInsideX,
+                 std::uint64_t nInsideY, const std::uint64_t* pBg, int nW, std::uint32_t* pOut) {
+    constexpr std::uint64_t kOneSquared = std::uint64_t{FixedTaps::kOne} * FixedTaps::kOne;
+    constexpr unsigned kShift = 2 * FixedTaps::kOneBits;
+    const int nPer = T > 0 ? T : nTaps;
+    for (int px = 0; px < nW; ++px) {
+        const std::uint64_t nBgShare = kOneSquared - nInsideY * pInsideX[px];
+        std::uint64_t b = pBg[0] * nBgShare + kOneSquared / 2;
+        std::uint64_t g = pBg[1] * nBgShare + kOneSquared / 2;
+        std::uint64_t r = pBg[2] * nBgShare + kOneSquared / 2;
+        const std::uint16_t* pW = pWeights + static_cast<std::size_t>(px) * nPer;
+        const std::uint32_t* pC = pColumn + static_cast<std::size_t>(pStart[px]) * C;
+        for (int t = 0; t < nPer; ++t) {
+            const std::uint64_t w = pW[t];
+            b += w * pC[t * C];
+            g += w * pC[t * C + 1];
+            r += w * pC[t * C + 2];
+        }
+        pOut[px] =
+            DotShader::Pack(static_cast<unsigned>(r >> kShift), static_cast<unsigned>(g >> kShift),
+                            static_cast<unsigned>(b >> kShift));
+    }
+}
+
+template <std::size_t C>
+void FilterRowC(int nTaps, const std::uint32_t* pColumn, const std::uint32_t* pStart,
+                const std::uint16_t* pWeights, const std::uint32_t* pInsideX,
+                std::uint64_t nInsideY, const std::uint64_t* pBg, int nW, std::uint32_t* pOut) {
+    // Loops of a known length for the usual counts of taps.
+    switch (nTaps) {
+    case 1:
+        return FilterRowOf<C, 1>(1, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    case 2:
+        return FilterRowOf<C, 2>(2, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    case 3:
+        return FilterRowOf<C, 3>(3, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    case 4:
+        return FilterRowOf<C, 4>(4, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    case 5:
+        return FilterRowOf<C, 5>(5, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    default:
+        return FilterRowOf<C, 0>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW,
+                                 pOut);
+    }
+}
+
+void FilterRow(std::size_t nChannels, int nTaps, const std::uint32_t* pColumn,
+               const std::uint32_t* pStart, const std::uint16_t* pWeights,
+               const std::uint32_t* pInsideX, std::uint64_t nInsideY, const std::uint64_t* pBg,
+               int nW, std::uint32_t* pOut) {
+    if (nChannels == 3)
+        FilterRowC<3>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    else
+        FilterRowC<4>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+}
+
 bool TargetUsable(const RenderTarget& t) {
     if (!t.pData || t.nWidth <= 0 || t.nHeight <= 0) return false;
     const std::ptrdiff_t nRowBytes =
@@ -272,6 +332,8 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     }
 
     const std::uint64_t bg[3] = {m_background.b, m_background.g, m_background.r};
+    const int nTaps = m_tx.MaxCount();
+    m_tx.Padded(nTaps, m_startX, m_weightX);
     ForRowsInParallel(
         static_cast<std::size_t>(nH), static_cast<std::size_t>(nW) * kBytesPerPixelOfWork,
         [&](std::size_t nBegin, std::size_t nEnd) {
@@ -310,11 +372,11 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
 
             const std::size_t nRowValues =
                 static_cast<std::size_t>(std::max(nTexels, 0)) * nChannels;
-            std::vector<std::uint32_t> column(nRowValues);
+            // Zeros after the texels, for the weightless taps that pad every pixel's.
+            std::vector<std::uint32_t> column(nRowValues +
+                                              static_cast<std::size_t>(nTaps) * nChannels);
             std::vector<std::uint32_t> pixels(static_cast<std::size_t>(nW));
             std::vector<const std::uint8_t*> overlayRows(nPlates);
-            constexpr std::uint64_t kOneSquared = std::uint64_t{FixedTaps::kOne} * FixedTaps::kOne;
-            constexpr std::uint64_t kHalf = kOneSquared / 2;
             for (std::size_t py = nBegin; py < nEnd; ++py) {
                 const int nRowTaps = m_ty.count[py];
                 const std::uint16_t* pWy = m_ty.weight.data() + m_ty.offset[py];
@@ -322,40 +384,27 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                 for (int t = 0; t < nRowTaps; ++t)
                     AddWeightedRow(texelRow(m_ty.first[py] + t), pWy[t], nRowValues, t == 0,
                                    column.data());
-                const std::uint64_t nInsideY = m_ty.inside[py];
-                for (int px = 0; px < nW; ++px) {
-                    const std::size_t p = static_cast<std::size_t>(px);
-                    const std::uint64_t nBgShare = kOneSquared - nInsideY * m_tx.inside[p];
-                    std::uint64_t sum[3] = {bg[0] * nBgShare + kHalf, bg[1] * nBgShare + kHalf,
-                                            bg[2] * nBgShare + kHalf};
-                    if (nRowTaps > 0) {
-                        const std::uint16_t* pWx = m_tx.weight.data() + m_tx.offset[p];
-                        const std::uint32_t* pCol =
-                            column.data() +
-                            static_cast<std::size_t>(m_tx.first[p] - i0) * nChannels;
-                        for (int t = 0; t < m_tx.count[p]; ++t, pCol += nChannels) {
-                            const std::uint64_t w = pWx[t];
-                            sum[0] += w * pCol[0];
-                            sum[1] += w * pCol[1];
-                            sum[2] += w * pCol[2];
-                        }
-                    }
-                    constexpr unsigned kShift = 2 * FixedTaps::kOneBits;
-                    pixels[p] = DotShader::Pack(static_cast<unsigned>(sum[2] >> kShift),
-                                                static_cast<unsigned>(sum[1] >> kShift),
-                                                static_cast<unsigned>(sum[0] >> kShift));
-                }
+                if (nRowTaps > 0)
+                    FilterRow(nChannels, nTaps, column.data(), m_startX.data(), m_weightX.data(),
+                              m_tx.inside.data(), m_ty.inside[py], bg, nW, pixels.data());
+                else
+                    std::fill(pixels.begin(), pixels.end(), Packed(m_background));
                 const int y = cy[py];
                 if (y >= 0 && bInkOverlay) {
                     for (std::size_t n = 0; n < nPlates; ++n)
                         overlayRows[n] = m_ink->Level(shader.Plates()[n], kOverlay)
                                              .ptr<std::uint8_t>(y >> kOverlay);
+                    const std::uint8_t* const* pRows = overlayRows.data();
+                    const bool bFour = nPlates == 4;
                     for (int px = 0; px < nW; ++px) {
                         const int x = cx[static_cast<std::size_t>(px)];
                         if (x < 0) continue;
                         unsigned nSum = 0;
-                        for (std::size_t n = 0; n < nPlates; ++n)
-                            nSum += overlayRows[n][x];
+                        if (bFour)
+                            nSum = pRows[0][x] + pRows[1][x] + pRows[2][x] + pRows[3][x];
+                        else
+                            for (std::size_t n = 0; n < nPlates; ++n)
+                                nSum += pRows[n][x];
                         if (const unsigned nAlpha = m_overlayAlpha[nSum]) {
                             std::uint32_t& p = pixels[static_cast<std::size_t>(px)];
                             p = overlay.Blend(p, nAlpha);

@@ -49,6 +49,22 @@ void WindowTally::RowTotals(int y, std::uint16_t* pOut, LayerTally* pLayers) con
     for (int l = 0; l < m_nLayers; ++l) {
         const std::uint8_t* pRow = m_job.layers[static_cast<std::size_t>(l)].ptr<std::uint8_t>(y);
         const std::uint8_t* p = pRow + m_nLeft;
+        if (pLayers && m_nHalf == 0) {
+            // The table's columns are the selected ones: one loop reads each dot once.
+            for (int b = 0; b < nCols; b += kBlock) {
+                const int e = std::min(nCols, b + kBlock);
+                std::uint32_t nSum = 0, nInked = 0;
+                for (int x = b; x < e; ++x) {
+                    const std::uint8_t v = p[x];
+                    pOut[x] = static_cast<std::uint16_t>((l == 0 ? 0 : pOut[x]) + v);
+                    nSum += v;
+                    nInked += v != 0;
+                }
+                pLayers[l].nSum += nSum;
+                pLayers[l].nInked += nInked;
+            }
+            continue;
+        }
         if (l == 0)
             for (int x = 0; x < nCols; ++x)
                 pOut[x] = p[x];

@@ -1,7 +1,8 @@
 // The inspector's core on four 12000 x 9000 1-bit layers (about A3 at 720 dpi): a 1600 x 1000
-// frame with every plate and the total-ink overlay at fit, 1:1, 8x and 32x beside the frame-time
-// limits (16 ms, 8 ms at fit and 1:1) and beside filling the frame once; the readout at the
-// 101 x 101 window beside its 1 ms limit; the selection figures over the whole job beside a
+// frame with every plate and the total-ink overlay at fit, 1:1, 0.5x, just above 8 dots per pixel
+// (the reductions' most texels per pixel), 8x and 32x beside the frame-time limits (16 ms, 8 ms
+// at fit and 1:1), beside filling the frame once and with both threads' processor time; the readout
+// at the 101 x 101 window beside its 1 ms limit; the selection figures over the whole job beside a
 // two-thread pass that reads every layer once (allowed 1.5 x).
 #include "inspect/Readout.h"
 #include "inspect/SelectionStats.h"

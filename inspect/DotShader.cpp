@@ -51,6 +51,10 @@ DotShader::DotShader(const PlateSet& plates, unsigned nColorBit)
     const unsigned nBits = m_nColorBit * static_cast<unsigned>(m_plates.size());
     if (nBits <= kMaxPaletteBits) {
         m_palette.resize(std::size_t{1} << nBits);
+        m_paletteBits.resize(m_plates.size());
+        for (std::size_t i = 0; i < m_plates.size(); ++i)
+            for (unsigned v = 0; v < 256; ++v)
+                m_paletteBits[i][v] = static_cast<std::uint16_t>(m_codeOf[v] << (m_nColorBit * i));
         std::uint8_t values[PlateSet::kMaxPlates] = {};
         for (std::size_t index = 0; index < m_palette.size(); ++index) {
             for (std::size_t i = 0; i < m_plates.size(); ++i)
@@ -94,11 +98,20 @@ void DotShader::ShadeRow(const InspectedJob& job, int y, int x0, int n, std::uin
         std::fill(pOut, pOut + n, Pack(255, 255, 255));
     } else if (!m_palette.empty()) {
         const std::uint32_t* pPalette = m_palette.data();
-        for (int x = 0; x < n; ++x) {
-            unsigned nIndex = 0;
-            for (std::size_t i = 0; i < nPlates; ++i)
-                nIndex |= static_cast<unsigned>(m_codeOf[rows[i][x]]) << (m_nColorBit * i);
-            pOut[x] = pPalette[nIndex];
+        const auto& bits = m_paletteBits;
+        if (nPlates == 4) {
+            // The four process plates, the common case, unrolled.
+            const std::uint8_t *p0 = rows[0], *p1 = rows[1], *p2 = rows[2], *p3 = rows[3];
+            for (int x = 0; x < n; ++x)
+                pOut[x] =
+                    pPalette[bits[0][p0[x]] | bits[1][p1[x]] | bits[2][p2[x]] | bits[3][p3[x]]];
+        } else {
+            for (int x = 0; x < n; ++x) {
+                unsigned nIndex = 0;
+                for (std::size_t i = 0; i < nPlates; ++i)
+                    nIndex |= bits[i][rows[i][x]];
+                pOut[x] = pPalette[nIndex];
+            }
         }
     } else if (m_mode == Mode::FourColour) {
         const InkToLightTable& table = InkToLightTable::Get();

@@ -8,6 +8,7 @@
 #include "inspect/InspectedJob.h"
 #include "inspect/PlateSet.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,5 +58,7 @@ private:
     // The light of every combination of codes, when there are few enough (index: plate i's code
     // at bit nColorBit * i).
     std::vector<std::uint32_t> m_palette;
+    // Per plate, each dot value's code already shifted to its place in the palette index.
+    std::vector<std::array<std::uint16_t, 256>> m_paletteBits;
     std::string m_sKey;
 };

@@ -24,6 +24,12 @@ public:
     // most the plates can carry).
     bool Active() const { return m_bActive; }
 
+    // True when a place whose dot values sum to nSum over nDots dots is over the limit (its
+    // Alpha is then above 0).
+    bool IsOver(std::uint64_t nSum, std::uint64_t nDots) const {
+        return m_bActive && nSum * 100 > m_nLimit * nDots * m_nFull;
+    }
+
     // How strongly (0..256) to mark a place whose dot values sum to nSum over nDots dots.
     unsigned Alpha(std::uint64_t nSum, std::uint64_t nDots) const;
 

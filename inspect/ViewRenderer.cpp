@@ -1,18 +1,25 @@
 #include "inspect/ViewRenderer.h"
 
+#include "inspect/SlidingWindowSums.h"
 #include "inspect/WindowTotals.h"
 #include "prn/ParallelRows.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
 // Work estimate per pixel, so that the row splitter uses both cores for a full view.
 constexpr std::size_t kBytesPerPixelOfWork = 64;
+
+// Blocks of rows a frame at one dot per pixel and above is split into between the cores: few,
+// as each block sums its first row's sampling window afresh.
+constexpr std::size_t kBlocksPerFrame = 4;
 
 // Dots (overview texels) rendered before a region is too large to total in one table.
 constexpr std::int64_t kMaxTotalsRegion = std::int64_t{8} << 20;
@@ -43,6 +50,78 @@ void WriteRow(const RenderTarget& target, int y, const std::uint32_t* pPixels) {
         pRow[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
         pRow[3 * x + 2] = static_cast<std::uint8_t>(p);
     }
+}
+
+// column[n] = w x row[n], or column[n] += w x row[n]: 8-bit values by 15-bit weights.
+void AddWeightedRow(const std::uint8_t* pRow, std::uint16_t nWeight, std::size_t n, bool bFirst,
+                    std::uint32_t* pColumn) {
+    const std::uint32_t w = nWeight;
+    if (bFirst)
+        for (std::size_t i = 0; i < n; ++i)
+            pColumn[i] = static_cast<std::uint32_t>(static_cast<std::uint16_t>(pRow[i]) * w);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            pColumn[i] += static_cast<std::uint32_t>(static_cast<std::uint16_t>(pRow[i]) * w);
+}
+
+// One row of pixels from the column sums of a row of texels (C values per texel, B, G, R first):
+// each pixel the sum of its T taps, weights in 1 / kOne, the rest of kOne x kOne background.
+template <std::size_t C, int T>
+void FilterRowOf(int nTaps, const std::uint32_t* pColumn, const std::uint32_t* pStart,
+                 const std::uint16_t* pWeights, const std::uint32_t* pInsideX,
+                 std::uint64_t nInsideY, const std::uint64_t* pBg, int nW, std::uint32_t* pOut) {
+    constexpr std::uint64_t kOneSquared = std::uint64_t{FixedTaps::kOne} * FixedTaps::kOne;
+    constexpr unsigned kShift = 2 * FixedTaps::kOneBits;
+    const int nPer = T > 0 ? T : nTaps;
+    for (int px = 0; px < nW; ++px) {
+        const std::uint64_t nBgShare = kOneSquared - nInsideY * pInsideX[px];
+        std::uint64_t b = pBg[0] * nBgShare + kOneSquared / 2;
+        std::uint64_t g = pBg[1] * nBgShare + kOneSquared / 2;
+        std::uint64_t r = pBg[2] * nBgShare + kOneSquared / 2;
+        const std::uint16_t* pW = pWeights + static_cast<std::size_t>(px) * nPer;
+        const std::uint32_t* pC = pColumn + static_cast<std::size_t>(pStart[px]) * C;
+        for (int t = 0; t < nPer; ++t) {
+            const std::uint64_t w = pW[t];
+            b += w * pC[t * C];
+            g += w * pC[t * C + 1];
+            r += w * pC[t * C + 2];
+        }
+        pOut[px] =
+            DotShader::Pack(static_cast<unsigned>(r >> kShift), static_cast<unsigned>(g >> kShift),
+                            static_cast<unsigned>(b >> kShift));
+    }
+}
+
+template <std::size_t C>
+void FilterRowC(int nTaps, const std::uint32_t* pColumn, const std::uint32_t* pStart,
+                const std::uint16_t* pWeights, const std::uint32_t* pInsideX,
+                std::uint64_t nInsideY, const std::uint64_t* pBg, int nW, std::uint32_t* pOut) {
+    // Loops of a known length for the usual counts of taps.
+    switch (nTaps) {
+    case 1:
+        return FilterRowOf<C, 1>(1, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    case 2:
+        return FilterRowOf<C, 2>(2, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    case 3:
+        return FilterRowOf<C, 3>(3, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    case 4:
+        return FilterRowOf<C, 4>(4, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    case 5:
+        return FilterRowOf<C, 5>(5, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    default:
+        return FilterRowOf<C, 0>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW,
+                                 pOut);
+    }
+}
+
+void FilterRow(std::size_t nChannels, int nTaps, const std::uint32_t* pColumn,
+               const std::uint32_t* pStart, const std::uint16_t* pWeights,
+               const std::uint32_t* pInsideX, std::uint64_t nInsideY, const std::uint64_t* pBg,
+               int nW, std::uint32_t* pOut) {
+    if (nChannels == 3)
+        FilterRowC<3>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
+    else
+        FilterRowC<4>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
 }
 
 bool TargetUsable(const RenderTarget& t) {
@@ -78,10 +157,12 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
                             const RenderTarget& target) {
     const int nW = target.nWidth;
     const int nH = target.nHeight;
-    std::vector<int> cols(static_cast<std::size_t>(nW));
-    std::vector<int> rows(static_cast<std::size_t>(nH));
-    std::vector<char> gridCol(static_cast<std::size_t>(nW), 0);
-    std::vector<char> gridRow(static_cast<std::size_t>(nH), 0);
+    std::vector<int>& cols = m_centreCols;
+    std::vector<int>& rows = m_centreRows;
+    cols.resize(static_cast<std::size_t>(nW));
+    rows.resize(static_cast<std::size_t>(nH));
+    m_gridRows.assign(static_cast<std::size_t>(nH), 0);
+    m_gridCols.clear();
     const bool bGridX = view.dPixelsPerDotX >= 8;
     const bool bGridY = view.dPixelsPerDotY >= 8;
     int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
@@ -89,30 +170,48 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
         const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
         cols[static_cast<std::size_t>(p)] = d;
         if (d >= 0) x0 = std::min(x0, d), x1 = std::max(x1, d);
-        gridCol[static_cast<std::size_t>(p)] =
-            bGridX && RawDot(view.dOriginX, view.dPixelsPerDotX, p) !=
-                          RawDot(view.dOriginX, view.dPixelsPerDotX, p - 1);
+        if (d >= 0 && bGridX &&
+            RawDot(view.dOriginX, view.dPixelsPerDotX, p) !=
+                RawDot(view.dOriginX, view.dPixelsPerDotX, p - 1))
+            m_gridCols.push_back(p);
     }
     for (int p = 0; p < nH; ++p) {
         const int d = DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
         rows[static_cast<std::size_t>(p)] = d;
         if (d >= 0) y0 = std::min(y0, d), y1 = std::max(y1, d);
-        gridRow[static_cast<std::size_t>(p)] =
+        m_gridRows[static_cast<std::size_t>(p)] =
             bGridY && RawDot(view.dOriginY, view.dPixelsPerDotY, p) !=
                           RawDot(view.dOriginY, view.dPixelsPerDotY, p - 1);
     }
     const std::uint32_t nBackground = Packed(m_background);
     const bool bAny = x1 >= 0 && y1 >= 0;
-    WindowTotals totals;
+    const int nDots = bAny ? x1 - x0 + 1 : 0;
+    // Each pixel column's dot in a row of shaded dots, the background kept after the last.
+    for (int& x : cols)
+        x = x < 0 ? nDots : x - x0;
     const bool bOverlay = bAny && overlay.Active();
-    if (bOverlay) totals.Build(m_job, shader.Plates(), x0, y0, x1 + 1, y1 + 1, nWindow);
 
+    // A few blocks of rows, each sliding its windows down from its first row.
+    const std::size_t nBlockRows =
+        (static_cast<std::size_t>(nH) + kBlocksPerFrame - 1) / kBlocksPerFrame;
+    const std::size_t nBlocks = (static_cast<std::size_t>(nH) + nBlockRows - 1) / nBlockRows;
     ForRowsInParallel(
-        static_cast<std::size_t>(nH), static_cast<std::size_t>(nW) * kBytesPerPixelOfWork,
-        [&](std::size_t nBegin, std::size_t nEnd) {
-            std::vector<std::uint32_t> dots(bAny ? static_cast<std::size_t>(x1 - x0 + 1) : 0);
+        nBlocks, nBlockRows * static_cast<std::size_t>(nW) * kBytesPerPixelOfWork,
+        [&](std::size_t nFirstBlock, std::size_t nEndBlock) {
+            const std::size_t nBegin = nFirstBlock * nBlockRows;
+            const std::size_t nEnd = std::min(static_cast<std::size_t>(nH), nEndBlock * nBlockRows);
+            std::vector<std::uint32_t> dots(static_cast<std::size_t>(nDots) + 1);
+            dots[static_cast<std::size_t>(nDots)] = nBackground;
+            std::vector<std::uint32_t> sums, counts;
+            std::optional<SlidingWindowSums> windows;
+            if (bOverlay) {
+                sums.resize(static_cast<std::size_t>(nDots));
+                counts.resize(static_cast<std::size_t>(nDots));
+                windows.emplace(m_job, shader.Plates(), x0, x1 + 1, nWindow);
+            }
             std::vector<std::uint32_t> pixels(static_cast<std::size_t>(nW));
             std::vector<std::uint32_t> gridded(static_cast<std::size_t>(nW));
+            const int* pCols = cols.data();
             int nCachedRow = INT_MIN;
             for (std::size_t py = nBegin; py < nEnd; ++py) {
                 const int y = rows[py];
@@ -121,30 +220,28 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
                     if (y < 0 || !bAny) {
                         std::fill(pixels.begin(), pixels.end(), nBackground);
                     } else {
-                        shader.ShadeRow(m_job, y, x0, x1 - x0 + 1, dots.data());
-                        if (bOverlay)
-                            for (int x = x0; x <= x1; ++x) {
-                                std::uint32_t nSum = 0, nDots = 0;
-                                totals.At(x, y, nSum, nDots);
-                                std::uint32_t& dot = dots[static_cast<std::size_t>(x - x0)];
-                                dot = overlay.Blend(dot, overlay.Alpha(nSum, nDots));
-                            }
-                        for (int px = 0; px < nW; ++px) {
-                            const int x = cols[static_cast<std::size_t>(px)];
-                            std::uint32_t p =
-                                x < 0 ? nBackground : dots[static_cast<std::size_t>(x - x0)];
-                            if (x >= 0 && gridCol[static_cast<std::size_t>(px)]) p = Grid(p);
-                            pixels[static_cast<std::size_t>(px)] = p;
+                        shader.ShadeRow(m_job, y, x0, nDots, dots.data());
+                        if (bOverlay) {
+                            windows->Row(y, sums.data(), counts.data());
+                            for (std::size_t i = 0; i < static_cast<std::size_t>(nDots); ++i)
+                                if (overlay.IsOver(sums[i], counts[i]))
+                                    dots[i] =
+                                        overlay.Blend(dots[i], overlay.Alpha(sums[i], counts[i]));
                         }
+                        const std::uint32_t* pDots = dots.data();
+                        std::uint32_t* pPixels = pixels.data();
+                        for (int px = 0; px < nW; ++px)
+                            pPixels[px] = pDots[pCols[px]];
+                        for (int px : m_gridCols)
+                            pPixels[px] = Grid(pPixels[px]);
                     }
                 }
                 const std::uint32_t* pOut = pixels.data();
-                if (y >= 0 && gridRow[py]) {
+                if (y >= 0 && m_gridRows[py]) {
                     for (int px = 0; px < nW; ++px)
                         gridded[static_cast<std::size_t>(px)] =
-                            cols[static_cast<std::size_t>(px)] < 0
-                                ? pixels[static_cast<std::size_t>(px)]
-                                : Grid(pixels[static_cast<std::size_t>(px)]);
+                            pCols[px] == nDots ? pixels[static_cast<std::size_t>(px)]
+                                               : Grid(pixels[static_cast<std::size_t>(px)]);
                     pOut = gridded.data();
                 }
                 WriteRow(target, static_cast<int>(py), pOut);
@@ -158,17 +255,25 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     const int nW = target.nWidth;
     const int nH = target.nHeight;
     const std::size_t nPlates = shader.Plates().size();
-    // The level whose texels are no larger than a pixel on either axis.
     const double dDotsPerPixel = 1.0 / std::max(view.dPixelsPerDotX, view.dPixelsPerDotY);
-    int k = dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;
+    // The level drawn has texels of side s with s * s <= 2 x the dots per pixel: a pixel's edge
+    // cuts texels whose mean stands in for the part inside, and on a slope of g levels per dot
+    // that misses by at most g * s * s / (8 x dots per pixel), a quarter of g, while the texels
+    // a pixel covers stay few.
+    int k = dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(2 * dDotsPerPixel) / 2)) : 0;
+    // The level whose texels are no larger than a pixel: the total-ink overlay's.
+    const int kPixel =
+        dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;
 
     enum class Source { Dots, Light, Inks } source = Source::Dots;
     const bool bKeyMatches = m_light && m_light->Key() == shader.Key();
     const bool bLightPlanned =
         OverviewPlan::For(m_job.Width(), m_job.Height(), m_job.LayerCount()).nLightFirstLevel > 0;
-    if (k > 0 && nPlates > 1 && bKeyMatches && k >= m_light->FirstLevel()) {
+    if (k > 0 && nPlates > 1 && bKeyMatches && m_light->FirstLevel() <= kPixel) {
+        // Coarser than wished when the finest light level is coarser (jobs of two or three
+        // layers), rather than shading every dot.
         source = Source::Light;
-        k = std::min(k, m_light->LastLevel());
+        k = std::clamp(k, m_light->FirstLevel(), m_light->LastLevel());
     } else if (k > 0 && m_ink && (nPlates <= 1 || (bLightPlanned && !bKeyMatches))) {
         // One plate's light is linear in its ink, so its ink levels are exact; with more plates
         // they stand in until the light levels for these plates are built.
@@ -179,52 +284,34 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
         k = 0;
     }
 
-    AreaTaps tx, ty;
-    tx.Build(view.dOriginX, view.dPixelsPerDotX, nW, m_job.Width(), k);
-    ty.Build(view.dOriginY, view.dPixelsPerDotY, nH, m_job.Height(), k);
-    const int i0 = tx.nLowest;
-    const int nTexels = tx.nHighest - tx.nLowest + 1;
-
-    // One row of texels [i0, i0 + nTexels) of row j, as 0xffRRGGBB.
-    const auto fetch = [&](int j, std::uint32_t* pOut, std::vector<std::uint8_t>& values) {
-        if (source == Source::Dots) {
-            shader.ShadeRow(m_job, j, i0, nTexels, pOut);
-        } else if (source == Source::Light) {
-            const std::uint8_t* p = m_light->Level(k).ptr<std::uint8_t>(j) + 3 * i0;
-            for (int i = 0; i < nTexels; ++i)
-                pOut[i] = DotShader::Pack(p[3 * i + 2], p[3 * i + 1], p[3 * i]);
-        } else {
-            values.resize(nPlates);
-            std::vector<const std::uint8_t*> rows(nPlates);
-            for (std::size_t n = 0; n < nPlates; ++n)
-                rows[n] = m_ink->Level(shader.Plates()[n], k).ptr<std::uint8_t>(j) + i0;
-            for (int i = 0; i < nTexels; ++i) {
-                for (std::size_t n = 0; n < nPlates; ++n)
-                    values[n] = rows[n][i];
-                pOut[i] = shader.ShadeAverage(values.data());
-            }
-        }
-    };
+    m_tx.Build(view.dOriginX, view.dPixelsPerDotX, nW, m_job.Width(), k);
+    m_ty.Build(view.dOriginY, view.dPixelsPerDotY, nH, m_job.Height(), k);
+    const int i0 = m_tx.nLowest;
+    const int nTexels = m_tx.nHighest - m_tx.nLowest + 1;
+    // Light levels hold B, G, R; shaded rows 0xffRRGGBB words, which are B, G, R, 255 in memory
+    // on the little-endian machines this runs on.
+    const std::size_t nChannels = source == Source::Light ? 3 : 4;
+    static_assert(std::endian::native == std::endian::little);
 
     // Overlay at the pixel centres: from the ink levels when reduced, otherwise from the window
     // totals of the dots under the centres.
-    std::vector<int> cx(static_cast<std::size_t>(nW)), cy(static_cast<std::size_t>(nH));
+    std::vector<int>& cx = m_centreCols;
+    std::vector<int>& cy = m_centreRows;
+    cx.resize(static_cast<std::size_t>(nW));
+    cy.resize(static_cast<std::size_t>(nH));
     int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
     for (int p = 0; p < nW; ++p) {
-        cx[static_cast<std::size_t>(p)] =
-            DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
-        if (cx[static_cast<std::size_t>(p)] >= 0)
-            x0 = std::min(x0, cx[static_cast<std::size_t>(p)]),
-            x1 = std::max(x1, cx[static_cast<std::size_t>(p)]);
+        const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
+        cx[static_cast<std::size_t>(p)] = d;
+        if (d >= 0) x0 = std::min(x0, d), x1 = std::max(x1, d);
     }
     for (int p = 0; p < nH; ++p) {
-        cy[static_cast<std::size_t>(p)] =
-            DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
-        if (cy[static_cast<std::size_t>(p)] >= 0)
-            y0 = std::min(y0, cy[static_cast<std::size_t>(p)]),
-            y1 = std::max(y1, cy[static_cast<std::size_t>(p)]);
+        const int d = DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
+        cy[static_cast<std::size_t>(p)] = d;
+        if (d >= 0) y0 = std::min(y0, d), y1 = std::max(y1, d);
     }
-    const bool bInkOverlay = overlay.Active() && m_ink && k > 0;
+    const int kOverlay = m_ink ? std::min(kPixel, m_ink->LevelCount()) : 0;
+    const bool bInkOverlay = overlay.Active() && kOverlay > 0;
     WindowTotals totals;
     bool bDotOverlay = overlay.Active() && !bInkOverlay && x1 >= 0 && y1 >= 0;
     if (bDotOverlay) {
@@ -235,81 +322,100 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
             totals.Build(m_job, shader.Plates(), x0, y0, x1 + 1, y1 + 1, nWindow);
         }
     }
+    if (bInkOverlay) {
+        // The mark of every total a texel can hold, and each pixel's texel column.
+        m_overlayAlpha.resize(nPlates * 255 + 1);
+        for (std::size_t n = 0; n < m_overlayAlpha.size(); ++n)
+            m_overlayAlpha[n] = static_cast<std::uint16_t>(overlay.Alpha(n, 1));
+        for (int& x : cx)
+            if (x >= 0) x >>= kOverlay;
+    }
 
-    const float bg[3] = {static_cast<float>(m_background.r), static_cast<float>(m_background.g),
-                         static_cast<float>(m_background.b)};
+    const std::uint64_t bg[3] = {m_background.b, m_background.g, m_background.r};
+    const int nTaps = m_tx.MaxCount();
+    m_tx.Padded(nTaps, m_startX, m_weightX);
     ForRowsInParallel(
         static_cast<std::size_t>(nH), static_cast<std::size_t>(nW) * kBytesPerPixelOfWork,
         [&](std::size_t nBegin, std::size_t nEnd) {
+            // Shaded texel rows, kept while the next pixel rows still need them.
             constexpr int kSlots = 4;
-            std::vector<float> cache[kSlots];
+            std::vector<std::uint32_t> shaded[kSlots];
             int nKey[kSlots] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
             int nNextSlot = 0;
-            std::vector<std::uint32_t> texels(static_cast<std::size_t>(std::max(nTexels, 0)));
-            std::vector<std::uint8_t> values;
-            std::vector<float> acc(static_cast<std::size_t>(nW) * 3);
-            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(nW));
-            // The row of texels j filtered horizontally: 3 floats (r, g, b) per pixel.
-            const auto filtered = [&](int j) -> const std::vector<float>& {
+            std::vector<std::uint8_t> values(nPlates);
+            std::vector<const std::uint8_t*> inkRows(nPlates);
+            const auto texelRow = [&](int j) -> const std::uint8_t* {
+                if (source == Source::Light)
+                    return m_light->Level(k).ptr<std::uint8_t>(j) +
+                           3 * static_cast<std::size_t>(i0);
                 for (int s = 0; s < kSlots; ++s)
-                    if (nKey[s] == j) return cache[s];
+                    if (nKey[s] == j)
+                        return reinterpret_cast<const std::uint8_t*>(shaded[s].data());
                 const int s = nNextSlot;
                 nNextSlot = (nNextSlot + 1) % kSlots;
                 nKey[s] = j;
-                std::vector<float>& row = cache[s];
-                row.resize(static_cast<std::size_t>(nW) * 3);
-                fetch(j, texels.data(), values);
-                for (int px = 0; px < nW; ++px) {
-                    const std::size_t p = static_cast<std::size_t>(px);
-                    float r = tx.background[p] * bg[0];
-                    float g = tx.background[p] * bg[1];
-                    float b = tx.background[p] * bg[2];
-                    const float* pW = tx.weight.data() + tx.offset[p];
-                    const std::uint32_t* pT = texels.data() + (tx.first[p] - i0);
-                    for (int t = 0; t < tx.count[p]; ++t) {
-                        r += pW[t] * static_cast<float>((pT[t] >> 16) & 0xff);
-                        g += pW[t] * static_cast<float>((pT[t] >> 8) & 0xff);
-                        b += pW[t] * static_cast<float>(pT[t] & 0xff);
+                std::vector<std::uint32_t>& row = shaded[s];
+                row.resize(static_cast<std::size_t>(nTexels));
+                if (source == Source::Dots) {
+                    shader.ShadeRow(m_job, j, i0, nTexels, row.data());
+                } else {
+                    for (std::size_t n = 0; n < nPlates; ++n)
+                        inkRows[n] = m_ink->Level(shader.Plates()[n], k).ptr<std::uint8_t>(j) + i0;
+                    for (int i = 0; i < nTexels; ++i) {
+                        for (std::size_t n = 0; n < nPlates; ++n)
+                            values[n] = inkRows[n][i];
+                        row[static_cast<std::size_t>(i)] = shader.ShadeAverage(values.data());
                     }
-                    row[3 * p] = r;
-                    row[3 * p + 1] = g;
-                    row[3 * p + 2] = b;
                 }
-                return row;
+                return reinterpret_cast<const std::uint8_t*>(row.data());
             };
+
+            const std::size_t nRowValues =
+                static_cast<std::size_t>(std::max(nTexels, 0)) * nChannels;
+            // Zeros after the texels, for the weightless taps that pad every pixel's.
+            std::vector<std::uint32_t> column(nRowValues +
+                                              static_cast<std::size_t>(nTaps) * nChannels);
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(nW));
+            std::vector<const std::uint8_t*> overlayRows(nPlates);
             for (std::size_t py = nBegin; py < nEnd; ++py) {
-                const float fBg = ty.background[py];
-                for (int px = 0; px < nW; ++px) {
-                    acc[3 * px] = fBg * bg[0];
-                    acc[3 * px + 1] = fBg * bg[1];
-                    acc[3 * px + 2] = fBg * bg[2];
-                }
-                const float* pW = ty.weight.data() + ty.offset[py];
-                for (int t = 0; t < ty.count[py]; ++t) {
-                    const std::vector<float>& row = filtered(ty.first[py] + t);
-                    const float w = pW[t];
-                    for (std::size_t n = 0; n < acc.size(); ++n)
-                        acc[n] += w * row[n];
-                }
-                for (int px = 0; px < nW; ++px) {
-                    const auto level = [&](int c) {
-                        return std::min(255u, static_cast<unsigned>(acc[3 * px + c] + 0.5f));
-                    };
-                    pixels[static_cast<std::size_t>(px)] =
-                        DotShader::Pack(level(0), level(1), level(2));
-                }
+                const int nRowTaps = m_ty.count[py];
+                const std::uint16_t* pWy = m_ty.weight.data() + m_ty.offset[py];
+                // Down the texel rows first: one weight per row, a vectorisable pass.
+                for (int t = 0; t < nRowTaps; ++t)
+                    AddWeightedRow(texelRow(m_ty.first[py] + t), pWy[t], nRowValues, t == 0,
+                                   column.data());
+                if (nRowTaps > 0)
+                    FilterRow(nChannels, nTaps, column.data(), m_startX.data(), m_weightX.data(),
+                              m_tx.inside.data(), m_ty.inside[py], bg, nW, pixels.data());
+                else
+                    std::fill(pixels.begin(), pixels.end(), Packed(m_background));
                 const int y = cy[py];
-                if (y >= 0 && (bInkOverlay || bDotOverlay)) {
+                if (y >= 0 && bInkOverlay) {
+                    for (std::size_t n = 0; n < nPlates; ++n)
+                        overlayRows[n] = m_ink->Level(shader.Plates()[n], kOverlay)
+                                             .ptr<std::uint8_t>(y >> kOverlay);
+                    const std::uint8_t* const* pRows = overlayRows.data();
+                    const bool bFour = nPlates == 4;
+                    for (int px = 0; px < nW; ++px) {
+                        const int x = cx[static_cast<std::size_t>(px)];
+                        if (x < 0) continue;
+                        unsigned nSum = 0;
+                        if (bFour)
+                            nSum = pRows[0][x] + pRows[1][x] + pRows[2][x] + pRows[3][x];
+                        else
+                            for (std::size_t n = 0; n < nPlates; ++n)
+                                nSum += pRows[n][x];
+                        if (const unsigned nAlpha = m_overlayAlpha[nSum]) {
+                            std::uint32_t& p = pixels[static_cast<std::size_t>(px)];
+                            p = overlay.Blend(p, nAlpha);
+                        }
+                    }
+                } else if (y >= 0 && bDotOverlay) {
                     for (int px = 0; px < nW; ++px) {
                         const int x = cx[static_cast<std::size_t>(px)];
                         if (x < 0) continue;
                         std::uint32_t nSum = 0, nDots = 1;
-                        if (bInkOverlay) {
-                            for (int plate : shader.Plates())
-                                nSum += m_ink->Level(plate, k).at<std::uint8_t>(y >> k, x >> k);
-                        } else {
-                            totals.At(x, y, nSum, nDots);
-                        }
+                        totals.At(x, y, nSum, nDots);
                         std::uint32_t& p = pixels[static_cast<std::size_t>(px)];
                         p = overlay.Blend(p, overlay.Alpha(nSum, nDots));
                     }

@@ -4,6 +4,7 @@
 // blocks), from the overview levels below it (each pixel the area-weighted mean of the light of
 // the dots it covers), with the total-ink overlay and, at 8 pixels per dot and above, a grid on
 // the dot boundaries.
+#include "inspect/FixedTaps.h"
 #include "inspect/InspectedJob.h"
 #include "inspect/Overview.h"
 #include "inspect/PlateSet.h"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Rgb32: one 32-bit word per pixel, 0xffRRGGBB in the machine's byte order. Rgb24: bytes R, G, B.
 enum class PixelFormat { Rgb32, Rgb24 };
@@ -56,4 +58,12 @@ private:
     std::shared_ptr<const LightLevels> m_light;
     Rgb8 m_background{128, 128, 128};
     bool m_bApproximate = false;
+    // Kept from frame to frame so that drawing allocates little.
+    FixedTaps m_tx, m_ty;
+    std::vector<std::uint32_t> m_startX; // the horizontal taps padded to one length
+    std::vector<std::uint16_t> m_weightX;
+    std::vector<int> m_centreCols, m_centreRows;
+    std::vector<int> m_gridCols;  // pixel columns that start a dot, at 8 pixels per dot and up
+    std::vector<char> m_gridRows; // per pixel row: whether it starts a dot
+    std::vector<std::uint16_t> m_overlayAlpha;
 };

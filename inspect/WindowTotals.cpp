@@ -67,3 +67,33 @@ void WindowTotals::At(int x, int y, std::uint32_t& nSum, std::uint32_t& nDots) c
     // Unsigned wrap-around cancels in the difference.
     nSum = entry(xb, yb) - entry(xa, yb) - entry(xb, ya) + entry(xa, ya);
 }
+
+void WindowTotals::Row(int y, int x0, int n, std::uint32_t* pSums, std::uint32_t* pDots) const {
+    const int ya = std::max(0, y - m_nHalf);
+    const int yb = std::min(m_nJobHeight, y + m_nHalf + 1);
+    const std::size_t nStride = static_cast<std::size_t>(m_nCols) + 1;
+    const std::uint32_t* pTop = m_table.data() + static_cast<std::size_t>(ya - m_nTop) * nStride;
+    const std::uint32_t* pBottom = m_table.data() + static_cast<std::size_t>(yb - m_nTop) * nStride;
+    const std::uint32_t nRows = static_cast<std::uint32_t>(yb - ya);
+    // Windows that the job's edges do not clip: one vectorisable loop.
+    const int nInnerBegin = std::clamp(m_nHalf, x0, x0 + n);
+    const int nInnerEnd = std::clamp(m_nJobWidth - m_nHalf, nInnerBegin, x0 + n);
+    for (int x = x0; x < nInnerBegin; ++x)
+        At(x, y, pSums[x - x0], pDots[x - x0]);
+    const std::uint32_t nWindowDots = nRows * static_cast<std::uint32_t>(2 * m_nHalf + 1);
+    if (nInnerEnd > nInnerBegin) {
+        // The window of dot x spans table columns [x - half, x + half + 1) less the left edge.
+        const std::uint32_t* pTopLow = pTop + (nInnerBegin - m_nHalf - m_nLeft);
+        const std::uint32_t* pBottomLow = pBottom + (nInnerBegin - m_nHalf - m_nLeft);
+        const std::uint32_t* pTopHigh = pTopLow + (2 * m_nHalf + 1);
+        const std::uint32_t* pBottomHigh = pBottomLow + (2 * m_nHalf + 1);
+        std::uint32_t* pS = pSums + (nInnerBegin - x0);
+        std::uint32_t* pD = pDots + (nInnerBegin - x0);
+        for (int i = 0, e = nInnerEnd - nInnerBegin; i < e; ++i) {
+            pS[i] = pBottomHigh[i] - pTopHigh[i] - pBottomLow[i] + pTopLow[i];
+            pD[i] = nWindowDots;
+        }
+    }
+    for (int x = nInnerEnd; x < x0 + n; ++x)
+        At(x, y, pSums[x - x0], pDots[x - x0]);
+}

@@ -17,6 +17,9 @@ public:
     // The sum of dot values over the window around (x, y), and how many dots it holds.
     void At(int x, int y, std::uint32_t& nSum, std::uint32_t& nDots) const;
 
+    // The same for the dots [x0, x0 + n) of row y, into pSums and pDots (n entries each).
+    void Row(int y, int x0, int n, std::uint32_t* pSums, std::uint32_t* pDots) const;
+
 private:
     int m_nJobWidth = 0, m_nJobHeight = 0, m_nHalf = 0;
     int m_nLeft = 0, m_nTop = 0, m_nCols = 0, m_nRows = 0; // the table's dots

@@ -1,7 +1,8 @@
 // The inspector's core on four 12000 x 9000 1-bit layers (about A3 at 720 dpi): a 1600 x 1000
-// frame with every plate and the total-ink overlay at fit, 1:1, 8x and 32x beside the frame-time
-// limits (16 ms, 8 ms at fit and 1:1) and beside filling the frame once; the readout at the
-// 101 x 101 window beside its 1 ms limit; the selection figures over the whole job beside a
+// frame with every plate and the total-ink overlay at fit, 1:1, 0.5x, just above 8 dots per pixel
+// (the reductions' most texels per pixel), 8x and 32x beside the frame-time limits (16 ms, 8 ms
+// at fit and 1:1), beside filling the frame once and with both threads' processor time; the readout
+// at the 101 x 101 window beside its 1 ms limit; the selection figures over the whole job beside a
 // two-thread pass that reads every layer once (allowed 1.5 x).
 #include "inspect/Readout.h"
 #include "inspect/SelectionStats.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -20,6 +22,14 @@ constexpr int kCols = 12000;
 constexpr int kRows = 9000;
 constexpr int kViewW = 1600;
 constexpr int kViewH = 1000;
+
+// The processor time of every thread of the process, in seconds: on a shared, loaded machine
+// it says what the work cost where the wall clock also counts the waits for a core.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 template <typename Fn> double Seconds(Fn&& fn) {
     const auto start = std::chrono::steady_clock::now();
@@ -75,10 +85,12 @@ void RunFrame(benchmark::State& state, double dZoom, double dLimitMs) {
     overlay.bEnabled = true;
     overlay.nWindow = OverlaySettings::DefaultWindow(1);
     w.renderer->Render(view, w.plates, overlay, target);
-    double dFrame = 0, dFill = 0, dBest = 1e300;
+    double dFrame = 0, dFill = 0, dBest = 1e300, dCpu = 0;
     int nRuns = 0;
     for (auto _ : state) {
+        const double dCpuStart = ProcessCpuSeconds();
         const double d = Seconds([&] { w.renderer->Render(view, w.plates, overlay, target); });
+        dCpu += ProcessCpuSeconds() - dCpuStart;
         dFill += Seconds([&] { std::memset(frame.data(), nRuns, frame.size() * 4); });
         benchmark::DoNotOptimize(frame.data());
         state.SetIterationTime(d);
@@ -89,6 +101,9 @@ void RunFrame(benchmark::State& state, double dZoom, double dLimitMs) {
     if (w.renderer->LastWasApproximate()) state.SkipWithError("the frame was an approximation");
     state.counters["frame_ms"] = 1000 * dFrame / nRuns;
     state.counters["best_frame_ms"] = 1000 * dBest;
+    // Both threads' processor time: the frame's wall time on an idle machine lies between this
+    // and half of it.
+    state.counters["frame_cpu_ms"] = 1000 * dCpu / nRuns;
     state.counters["fill_ms"] = 1000 * dFill / nRuns;
     state.counters["limit_ms"] = dLimitMs;
 }
@@ -102,6 +117,10 @@ void BM_FrameAtOneToOne(benchmark::State& state) {
 void BM_FrameAtHalf(benchmark::State& state) {
     RunFrame(state, 0.5, 16);
 }
+// Just above 8 dots per pixel: the reductions' most texels per pixel.
+void BM_FrameAtOneEighth(benchmark::State& state) {
+    RunFrame(state, 1 / 7.9, 16);
+}
 void BM_FrameAt8x(benchmark::State& state) {
     RunFrame(state, 8, 16);
 }
@@ -111,6 +130,7 @@ void BM_FrameAt32x(benchmark::State& state) {
 BENCHMARK(BM_FrameAtFit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_FrameAtOneToOne)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_FrameAtHalf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_FrameAtOneEighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_FrameAt8x)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_FrameAt32x)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 

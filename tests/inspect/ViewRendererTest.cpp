@@ -85,9 +85,8 @@ struct ViewCase {
     double dAspect;            // y scale over x scale
     int nSolo; // -1: the four process plates and an extra ink; else that plate alone
     // Reductions by powers of two from texel-aligned origins, so that pixel edges fall on texel
-    // edges: only the rounding of the levels remains (2 levels). Otherwise any reduction, over
-    // dots that vary smoothly: a texel cut by a pixel's edge lends its mean to the part inside,
-    // which on a slope adds up to a level or two more (4 levels).
+    // edges. Otherwise any reduction, over dots that vary smoothly, where a texel cut by a
+    // pixel's edge lends its mean to the part inside. Both within 2 levels.
     bool bAligned = false;
 };
 
@@ -146,10 +145,7 @@ TEST_P(RandomViews, MatchThePlainReferencePixelForPixel) {
                 const std::array<double, 3> ref = ReferencePixel(job, shader, view, px, py);
                 const std::uint32_t p = At(image, px, py);
                 for (int c = 0; c < 3; ++c)
-                    ASSERT_NEAR(Channel(p, c), ref[c],
-                                bExact       ? 0.0
-                                : t.bAligned ? 2.0
-                                             : 4.0)
+                    ASSERT_NEAR(Channel(p, c), ref[c], bExact ? 0.0 : 2.0)
                         << "zoom " << dZoom << " origin " << view.dOriginX << ", " << view.dOriginY
                         << " pixel " << px << ", " << py << " channel " << c;
             }

@@ -97,7 +97,9 @@ unsigned WrittenChannels(const std::string& sPath, int nChannels) {
 std::optional<std::string> SizeProblem(const RenderRequest& r) {
     std::optional<PrnHeader> header;
     try {
-        header = HeaderCheck::Inspect(CString(r.sInput)).Header();
+        const HeaderCheck check = HeaderCheck::Inspect(CString(r.sInput));
+        // A file the reader refuses is told by the reader's reasons, not by a size it never has.
+        if (check.Refusals().empty()) header = check.Header();
     } catch (const CFileException&) {
     }
     if (!header) return std::nullopt;

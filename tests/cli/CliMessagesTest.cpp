@@ -384,7 +384,7 @@ TEST_P(UnreadableImageTest, IsReportedInTheToolsWordsOnly) {
 const UnreadableImageCase kUnreadableImageCases[] = {
     {"Text", TextFile, "not an image the codecs can read"},
     {"TruncatedPng", TruncatedPng, "not an image the codecs can read"},
-    {"OversizedPpm", OversizedPpm, "the image codecs cannot decode this image"},
+    {"OversizedPpm", OversizedPpm, "the image is 40000 x 40000 = 1600000000 pixels"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableImageTest, ::testing::ValuesIn(kUnreadableImageCases),

@@ -131,12 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Without the composite: 4 000 000 + 4 000 000 of buffers + 1 000 000 held.
         NeedCase{"held_and_buffers", MakeHeader(1000, 1000, 4, 8, 1000), Plan(1'000'000, false),
                  9'000'000 + 16 * kMiB + 9'000'000 / 64},
-        // One 1-bit layer of 16 384 x 8192 dots in 2048-byte slots: two 8 MiB bands.
-        NeedCase{"two_bands_of_a_big_raster", MakeHeader(16384, 8192, 1, 1, 2048), Plan(0, true),
-                 (128 + 16) * kMiB + 16 * kMiB + (128 + 16) * kMiB / 64},
-        // A line row of 32 MiB is one band on its own; two of them are read at once.
-        NeedCase{"a_line_row_beyond_the_band", MakeHeader(1, 4, 1, 8, 32 << 20), Plan(0, false),
-                 4 + 64 * kMiB + 16 * kMiB + (4 + 64 * kMiB) / 64},
+        // One 1-bit layer of 16 384 x 8192 dots in 2048-byte slots: two 4 MiB read pieces.
+        NeedCase{"two_pieces_of_a_big_raster", MakeHeader(16384, 8192, 1, 1, 2048), Plan(0, true),
+                 (128 + 8) * kMiB + 16 * kMiB + (128 + 8) * kMiB / 64},
+        // A line row of 32 MiB is read in pieces too: the buffers stay at two 4 MiB pieces.
+        NeedCase{"a_line_row_beyond_the_piece", MakeHeader(1, 4, 1, 8, 32 << 20), Plan(0, false),
+                 4 + 8 * kMiB + 16 * kMiB + (4 + 8 * kMiB) / 64},
         NeedCase{"an_overflowing_count_saturates",
                  MakeHeader(0xFFFFFFFFu, 0xFFFFFFFFu, 8, 8, 0xFFFFFFFFu), Plan(0, true),
                  std::numeric_limits<std::uint64_t>::max()}),

@@ -1,7 +1,9 @@
-// The viewer's entry point: reads the command line before any window exists, then the framework
-// creates the window system and runs the application object (theApp, in Tintarium.cpp).
+// The viewer's entry point: reads the command line before any window exists, then either runs
+// the inspector alone on a file, or lets the framework create the window system and run the
+// application object (theApp, in Tintarium.cpp) with the inspector one double click away.
 #include "app/Tintarium.h"
 #include "app/ViewerArguments.h"
+#include "inspector/InspectorStartup.h"
 #include "platform/qt/dialog/AfxWinMain.h"
 
 #include <cstdio>
@@ -24,7 +26,10 @@ int main(int argc, char** argv) {
     case ViewerArguments::Action::kRun:
         break;
     }
+    if (args.bInspect) return RunInspectorAlone(args.sFile, argv[0]);
     if (!args.sFile.empty()) theApp.m_sStartupFile = args.sFile;
+    // A double click on the layer list opens the inspector beside the dialog.
+    SetInspectorLauncher(&QtInspectorLauncher());
     // The window system sees only the program's name: a file called like one of its own
     // options must not be taken for that option.
     static char* s_qtArgv[] = {argv[0], nullptr};

@@ -1,0 +1,14 @@
+#pragma once
+// How the viewer's start-up reaches the inspector without including any window toolkit: the
+// launcher the main dialog uses, and the inspector run alone on a file.
+#include "app/InspectorLauncher.h"
+
+#include <string>
+
+// The launcher that opens inspector windows (made when first asked for; lives until exit).
+InspectorLauncher& QtInspectorLauncher();
+
+// Reads the file and shows the inspector alone until it is closed. A file that cannot be read
+// has its reader's message written to standard error and gives 1; otherwise the window's exit
+// status.
+int RunInspectorAlone(const std::string& sPath, const char* pszProgram);

@@ -151,6 +151,10 @@ void InspectorView::ClampOrigin() {
                 dOrigin = -(dVisible - nDots) / 2;
             else
                 dOrigin = std::clamp(dOrigin, 0.0, nDots - dVisible);
+            // On whole device pixels: at one dot per pixel and above every dot then fills whole
+            // pixels, instead of pixel centres falling on dot boundaries.
+            const double dSnapped = std::round(dOrigin * dScale) / dScale;
+            if (dSnapped >= 0 || dVisible >= nDots || dOrigin <= 0) dOrigin = dSnapped;
         };
         clampAxis(m_dOriginX, job.Width(), scale.dX, size.width());
         clampAxis(m_dOriginY, job.Height(), scale.dY, size.height());
@@ -217,14 +221,7 @@ void InspectorView::resizeEvent(QResizeEvent* pEvent) {
 
 void InspectorView::paintEvent(QPaintEvent* /*pEvent*/) {
     QPainter painter(viewport());
-    const QSize size = DeviceViewSize();
-    if (size.isEmpty()) return;
-    if (m_frame.size() != size) m_frame = QImage(size, QImage::Format_RGB32);
-    m_frame.setDevicePixelRatio(DevicePixelRatio());
-    const RenderTarget target{m_frame.bits(), m_frame.width(), m_frame.height(),
-                              m_frame.bytesPerLine(), PixelFormat::Rgb32};
-    if (!m_renderer || !m_renderer->Render(Geometry(), m_plates, m_overlay, target))
-        m_frame.fill(QColor(128, 128, 128));
+    if (RenderNow().isNull()) return;
     painter.drawImage(QPointF(0, 0), m_frame);
     if (m_selection) {
         const QPointF topLeft = PointOf(QPointF(m_selection->nX, m_selection->nY));
@@ -236,6 +233,18 @@ void InspectorView::paintEvent(QPaintEvent* /*pEvent*/) {
         painter.setPen(pen);
         painter.drawRect(QRectF(topLeft, bottomRight));
     }
+}
+
+QImage InspectorView::RenderNow() {
+    const QSize size = DeviceViewSize();
+    if (size.isEmpty()) return {};
+    if (m_frame.size() != size) m_frame = QImage(size, QImage::Format_RGB32);
+    m_frame.setDevicePixelRatio(DevicePixelRatio());
+    const RenderTarget target{m_frame.bits(), m_frame.width(), m_frame.height(),
+                              m_frame.bytesPerLine(), PixelFormat::Rgb32};
+    if (!m_renderer || !m_renderer->Render(Geometry(), m_plates, m_overlay, target))
+        m_frame.fill(QColor(128, 128, 128));
+    return m_frame;
 }
 
 void InspectorView::wheelEvent(QWheelEvent* pEvent) {

@@ -53,6 +53,8 @@ public:
     QPointF PointOf(QPointF dot) const;
     // The picture as last drawn (device pixels).
     const QImage& Frame() const { return m_frame; }
+    // Draws the picture for the current zoom and position now (device pixels).
+    QImage RenderNow();
     std::optional<DotRect> Selection() const { return m_selection; }
 
 signals:

@@ -239,7 +239,8 @@ void InspectorWindow::OnSelection() {
 }
 
 bool InspectorWindow::ExportView(const QString& sPath, QString* psError) const {
-    QImage image = m_pView->Frame().copy();
+    // Drawn now, so that a change not yet painted is in it.
+    QImage image = m_pView->RenderNow().copy();
     if (image.isNull()) {
         if (psError) *psError = tr("nothing is shown");
         return false;

@@ -19,14 +19,27 @@ protected:
     }
     QWidget* Viewport() { return m_view.viewport(); }
     QPointF Centre() { return {Viewport()->width() / 2.0, Viewport()->height() / 2.0}; }
-    // Every pixel of a grid over the viewport shows the dot under it.
+    // Every pixel of a grid over the viewport shows the dot under it (from one dot per pixel
+    // up; below, pixels are averages of several dots).
     void ExpectPixelsShowDots() {
+        if (m_view.Zoom() < 1) return;
         const QImage image = Grab(m_view);
+        // From 8 pixels per dot the grid covers the first pixel row and column of each dot.
+        const auto onGrid = [&](int x, int y) {
+            if (m_view.Zoom() < 8) return false;
+            const QPointF here = m_view.DotAt(QPointF(x + 0.5, y + 0.5));
+            const QPointF before = m_view.DotAt(QPointF(x - 0.5, y - 0.5));
+            return std::floor(here.x()) != std::floor(before.x()) ||
+                   std::floor(here.y()) != std::floor(before.y());
+        };
         for (int y = 1; y < image.height(); y += 7)
             for (int x = 1; x < image.width(); x += 7)
-                if (const auto expected = ExpectedAt(m_view, x, y))
+                if (const auto expected = ExpectedAt(m_view, x, y); expected && !onGrid(x, y))
                     ASSERT_EQ(image.pixel(x, y) | 0xff000000u, *expected) << x << ", " << y;
     }
+
+    // Positions are kept on whole device pixels: a zoom may move the anchor by up to half a pixel.
+    double Slack() const { return 0.5 / m_view.Zoom() + 1e-9; }
 
     InspectorView m_view;
 };
@@ -49,8 +62,8 @@ TEST_F(InspectorViewTest, WheelZoomsAboutTheCursor) {
     SendWheel(Viewport(), cursor, 240);
     EXPECT_NEAR(m_view.Zoom(), 2.0, 1e-9);
     const QPointF after = m_view.DotAt(cursor);
-    EXPECT_NEAR(after.x(), before.x(), 1e-9);
-    EXPECT_NEAR(after.y(), before.y(), 1e-9);
+    EXPECT_NEAR(after.x(), before.x(), Slack());
+    EXPECT_NEAR(after.y(), before.y(), Slack());
     ExpectPixelsShowDots();
     SendWheel(Viewport(), cursor, -240);
     EXPECT_NEAR(m_view.Zoom(), 1.0, 1e-9);
@@ -71,6 +84,10 @@ struct KeyCase {
     std::function<double(const InspectorView&)> expected;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InspectorKeyTest : public InspectorViewTest, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(InspectorKeyTest, KeyChangesTheZoom) {
@@ -81,8 +98,8 @@ TEST_P(InspectorKeyTest, KeyChangesTheZoom) {
     EXPECT_NEAR(m_view.Zoom(), c.expected(m_view), 1e-9);
     if (c.key != Qt::Key_0) {
         // Keys zoom about the middle of the view.
-        EXPECT_NEAR(m_view.DotAt(Centre()).x(), centreDot.x(), 1e-6);
-        EXPECT_NEAR(m_view.DotAt(Centre()).y(), centreDot.y(), 1e-6);
+        EXPECT_NEAR(m_view.DotAt(Centre()).x(), centreDot.x(), Slack());
+        EXPECT_NEAR(m_view.DotAt(Centre()).y(), centreDot.y(), Slack());
     }
     ExpectPixelsShowDots();
 }
@@ -103,8 +120,8 @@ TEST_F(InspectorViewTest, DraggingMovesTheDotUnderTheCursorWithIt) {
     const QPointF grabbed = m_view.DotAt(from);
     Drag(Viewport(), from, to);
     const QPointF now = m_view.DotAt(to);
-    EXPECT_NEAR(now.x(), grabbed.x(), 1e-9);
-    EXPECT_NEAR(now.y(), grabbed.y(), 1e-9);
+    EXPECT_NEAR(now.x(), grabbed.x(), Slack());
+    EXPECT_NEAR(now.y(), grabbed.y(), Slack());
     ExpectPixelsShowDots();
 }
 

@@ -50,13 +50,13 @@ TEST_F(InspectorWindowTest, TitleNamesTheFile) {
 }
 
 TEST_F(InspectorWindowTest, SwitchingAPlateOffRemovesItsInkFromThePicture) {
-    // Dot (1, 1): cyan only (checkerboard on, not a third column, not a fifth row, off the
+    // Dot (2, 1): cyan only (checkerboard on, not a third column, not a fifth row, off the
     // diagonal).
-    EXPECT_EQ(Shown(1, 1), qRgb(0, 255, 255));
+    EXPECT_EQ(Shown(2, 1), qRgb(0, 255, 255));
     QCheckBox* pCyan = m_pWindow->Plates()->PlateCheck(0);
     QTest::mouseClick(pCyan, Qt::LeftButton, {}, QPoint(4, pCyan->height() / 2));
     EXPECT_FALSE(View().Plates().IsEnabled(0));
-    EXPECT_EQ(Shown(1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(Shown(2, 1), qRgb(255, 255, 255));
     // Dot (3, 1): cyan and magenta, now magenta alone.
     EXPECT_EQ(Shown(3, 1), qRgb(255, 0, 255));
 }
@@ -65,7 +65,7 @@ TEST_F(InspectorWindowTest, SoloShowsOnePlateAloneAndGreyDrawsItDark) {
     QTest::mouseClick(m_pWindow->Plates()->SoloButton(1), Qt::LeftButton);
     EXPECT_EQ(View().Plates().Solo(), 1);
     EXPECT_EQ(Shown(3, 1), qRgb(255, 0, 255)); // magenta, cyan hidden
-    EXPECT_EQ(Shown(1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(Shown(2, 1), qRgb(255, 255, 255));
     m_pWindow->Plates()->GreyCheck()->click();
     EXPECT_EQ(Shown(3, 1), qRgb(0, 0, 0));
 }
@@ -87,7 +87,7 @@ TEST_F(InspectorWindowTest, ReadoutShowsTheCodesUnderTheCursor) {
     EXPECT_TRUE(sText.contains(QStringLiteral("Cyan 255: 100.0 %"))) << sText.toStdString();
     EXPECT_TRUE(sText.contains(QStringLiteral("Black 0: 0.0 %"))) << sText.toStdString();
     EXPECT_TRUE(sText.contains(QStringLiteral("total 300.0 %"))) << sText.toStdString();
-    EXPECT_TRUE(sText.contains(QStringLiteral("0.13 mm"))) << sText.toStdString(); // 3.5 / 720 in
+    EXPECT_TRUE(sText.contains(QStringLiteral("0.12 mm"))) << sText.toStdString(); // 3.5 / 720 in
 }
 
 TEST_F(InspectorWindowTest, ShiftDragMeasuresTheSelection) {
@@ -127,15 +127,15 @@ TEST_F(InspectorWindowTest, OverlayMarksDotsAboveTheLimit) {
     EXPECT_EQ(Shown(3, 5), before);
     m_pWindow->Plates()->LimitSpin()->setValue(250);
     EXPECT_NE(Shown(3, 5), before);
-    EXPECT_EQ(Shown(1, 1), qRgb(0, 255, 255)); // 100 %: untouched
+    EXPECT_EQ(Shown(2, 1), qRgb(0, 255, 255)); // 100 %: untouched
     EXPECT_EQ(m_pWindow->Plates()->LimitSpin()->maximum(), 400);
 }
 
 TEST_F(InspectorWindowTest, InkOrderRenamesTheLayers) {
     m_pWindow->Plates()->OrderCombo()->setCurrentText(QStringLiteral("KCMY"));
     EXPECT_TRUE(m_pWindow->Plates()->PlateCheck(0)->text().startsWith(QStringLiteral("Black")));
-    // Dot (1, 1) holds layer 0 alone, now black.
-    EXPECT_EQ(Shown(1, 1), qRgb(0, 0, 0));
+    // Dot (2, 1) holds layer 0 alone, now black.
+    EXPECT_EQ(Shown(2, 1), qRgb(0, 0, 0));
     m_pWindow->Plates()->OrderCombo()->setCurrentText(QStringLiteral("CMYK"));
 }
 

@@ -92,7 +92,8 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
     }
     if (bFileIsInspected) return UsageError("option '--inspect' needs a file");
     // The inspector alone has no default file to fall back on.
-    if (result.bInspect && result.sFile.empty()) return UsageError("option '--inspect' needs a file");
+    if (result.bInspect && result.sFile.empty())
+        return UsageError("option '--inspect' needs a file");
     return result;
 }
 

@@ -5,7 +5,9 @@
 #include "prn/CPrnFile.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 
 namespace {
 
@@ -23,6 +25,7 @@ class Launcher : public InspectorLauncher {
 public:
     void Open(const InspectorRequest& request) override {
         if (!m_pWindow) {
+            InstallInspectorTranslation();
             m_pWindow = new InspectorWindow;
             // Closed means gone: its overview levels are freed with it.
             m_pWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -46,6 +49,19 @@ private:
 
 } // namespace
 
+void InstallInspectorTranslation() {
+    static bool s_bDone = false;
+    if (s_bDone || QCoreApplication::instance() == nullptr) return;
+    s_bDone = true;
+    // Lives with the application: Qt keeps a pointer to it.
+    auto* pTranslator = new QTranslator(QCoreApplication::instance());
+    if (pTranslator->load(QLocale(), QStringLiteral("tintarium_inspector"), QStringLiteral("_"),
+                          QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(pTranslator);
+    else
+        delete pTranslator;
+}
+
 InspectorLauncher& QtInspectorLauncher() {
     static Launcher s_launcher;
     return s_launcher;
@@ -64,6 +80,7 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {
     static int s_argc = 1;
     static char* s_argv[] = {const_cast<char*>(pszProgram), nullptr};
     QApplication app(s_argc, s_argv);
+    InstallInspectorTranslation();
     InspectorWindow window;
     window.ShowJob(QString::fromStdString(sPath), JobOf(request), -1);
     window.show();

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// Installs the inspector's translation for the user's locale (once; English needs none).
+void InstallInspectorTranslation();
+
 // The launcher that opens inspector windows (made when first asked for; lives until exit).
 InspectorLauncher& QtInspectorLauncher();
 

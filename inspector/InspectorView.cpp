@@ -225,8 +225,8 @@ void InspectorView::paintEvent(QPaintEvent* /*pEvent*/) {
     painter.drawImage(QPointF(0, 0), m_frame);
     if (m_selection) {
         const QPointF topLeft = PointOf(QPointF(m_selection->nX, m_selection->nY));
-        const QPointF bottomRight = PointOf(QPointF(m_selection->nX + m_selection->nWidth,
-                                                    m_selection->nY + m_selection->nHeight));
+        const QPointF bottomRight = PointOf(
+            QPointF(m_selection->nX + m_selection->nWidth, m_selection->nY + m_selection->nHeight));
         QPen pen(Qt::white, 0, Qt::DashLine);
         painter.setPen(Qt::black);
         painter.drawRect(QRectF(topLeft, bottomRight));
@@ -346,10 +346,10 @@ void InspectorView::UpdateSelection(QPointF point) {
                               0, job.Width());
     const int y0 = std::clamp(static_cast<int>(std::floor(std::min(m_selectionStart.y(), end.y()))),
                               0, job.Height());
-    const int x1 = std::clamp(static_cast<int>(std::floor(std::max(m_selectionStart.x(), end.x()))) + 1,
-                              0, job.Width());
-    const int y1 = std::clamp(static_cast<int>(std::floor(std::max(m_selectionStart.y(), end.y()))) + 1,
-                              0, job.Height());
+    const int x1 = std::clamp(
+        static_cast<int>(std::floor(std::max(m_selectionStart.x(), end.x()))) + 1, 0, job.Width());
+    const int y1 = std::clamp(
+        static_cast<int>(std::floor(std::max(m_selectionStart.y(), end.y()))) + 1, 0, job.Height());
     std::optional<DotRect> selection;
     if (x1 > x0 && y1 > y0) selection = DotRect{x0, y0, x1 - x0, y1 - y0};
     m_selection = selection;

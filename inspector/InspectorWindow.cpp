@@ -1,8 +1,8 @@
 #include "inspector/InspectorWindow.h"
 
 #include "inspect/Readout.h"
-#include "inspect/WindowTotals.h"
 #include "inspect/ViewRenderer.h"
+#include "inspect/WindowTotals.h"
 #include "inspector/InspectorView.h"
 #include "inspector/OverviewBuilder.h"
 #include "inspector/PlatesPanel.h"
@@ -93,9 +93,8 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     connect(m_pPlates, &PlatesPanel::SettingsChanged, this, &InspectorWindow::SaveSettings);
     connect(m_pView, &InspectorView::CursorOverDot, this, &InspectorWindow::OnCursor);
     connect(m_pView, &InspectorView::SelectionChanged, this, &InspectorWindow::OnSelection);
-    connect(m_pView, &InspectorView::ViewMoved, this, [this] {
-        m_pZoom->setText(tr("Zoom %1 %").arg(m_pView->Zoom() * 100, 0, 'f', 1));
-    });
+    connect(m_pView, &InspectorView::ViewMoved, this,
+            [this] { m_pZoom->setText(tr("Zoom %1 %").arg(m_pView->Zoom() * 100, 0, 'f', 1)); });
     BuildMenus();
     LoadSettings();
     resize(1100, 750);
@@ -211,12 +210,11 @@ QString InspectorWindow::ReadoutText(QPointF dot) const {
                  .arg(Length(reading->dMmY, 2, tr("mm")), Length(reading->dInchY, 3, tr("in")));
     for (int n = 0; n < static_cast<int>(reading->layers.size()); ++n) {
         const LayerReading& layer = reading->layers[static_cast<std::size_t>(n)];
-        const QString sName = QString::fromStdString(plates.Name(n));
+        const QString sName = PlatesPanel::PlateName(plates, n);
         parts << tr("%1 %2: %3 %").arg(sName).arg(layer.nCode).arg(layer.dInkPercent, 0, 'f', 1);
     }
     parts << tr("total %1 %").arg(reading->dTotalInkPercent, 0, 'f', 1);
-    if (reading->nWindow > 1)
-        parts << tr("window %1 × %1").arg(reading->nWindow);
+    if (reading->nWindow > 1) parts << tr("window %1 × %1").arg(reading->nWindow);
     return parts.join(QStringLiteral("  |  "));
 }
 
@@ -255,8 +253,8 @@ bool InspectorWindow::ExportView(const QString& sPath, QString* psError) const {
 
 void InspectorWindow::AskAndExport() {
     const QString sSuggested = QFileInfo(m_sPath).completeBaseName() + QStringLiteral(".png");
-    const QString sPath = QFileDialog::getSaveFileName(this, tr("Export view"), sSuggested,
-                                                       tr("PNG images (*.png)"));
+    const QString sPath =
+        QFileDialog::getSaveFileName(this, tr("Export view"), sSuggested, tr("PNG images (*.png)"));
     if (sPath.isEmpty()) return;
     QString sError;
     if (!ExportView(sPath, &sError))
@@ -267,7 +265,8 @@ void InspectorWindow::AskAndExport() {
 void InspectorWindow::LoadSettings() {
     QSettings settings = Settings();
     PlateSet& plates = m_pView->Plates();
-    if (const auto order = InkOrder::Parse(settings.value("inkOrder", "CMYK").toString().toStdString()))
+    if (const auto order =
+            InkOrder::Parse(settings.value("inkOrder", "CMYK").toString().toStdString()))
         plates.SetOrder(*order);
     m_pView->Overlay().nLimitPercent = settings.value("totalInkLimit", 300).toInt();
     m_pPlates->Rebuild();

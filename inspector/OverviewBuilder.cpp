@@ -34,7 +34,10 @@ void OverviewBuilder::BuildInk(const InspectedJob& job) {
             auto shared = std::make_shared<const InkLevels>(std::move(*levels));
             // Queued to the GUI thread; a stop joins this thread first, so `this` is alive.
             QMetaObject::invokeMethod(
-                this, [this, shared, cancel] { if (!cancel->load()) emit InkReady(shared); },
+                this,
+                [this, shared, cancel] {
+                    if (!cancel->load()) emit InkReady(shared);
+                },
                 Qt::QueuedConnection);
         }
         --m_nRunning;
@@ -53,7 +56,10 @@ void OverviewBuilder::BuildLight(const InspectedJob& job, const DotShader& shade
         if (levels && !cancel->load()) {
             auto shared = std::make_shared<const LightLevels>(std::move(*levels));
             QMetaObject::invokeMethod(
-                this, [this, shared, cancel] { if (!cancel->load()) emit LightReady(shared); },
+                this,
+                [this, shared, cancel] {
+                    if (!cancel->load()) emit LightReady(shared);
+                },
                 Qt::QueuedConnection);
         }
         --m_nRunning;

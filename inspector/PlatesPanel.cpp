@@ -27,6 +27,21 @@ QIcon Swatch(Rgb8 colour) {
 
 } // namespace
 
+QString PlatesPanel::PlateName(const PlateSet& plates, int nPlate) {
+    if (nPlate >= 4) return tr("Extra ink %1").arg(nPlate + 1);
+    switch (plates.Order().RoleOf(nPlate)) {
+    case InkRole::Cyan:
+        return tr("Cyan");
+    case InkRole::Magenta:
+        return tr("Magenta");
+    case InkRole::Yellow:
+        return tr("Yellow");
+    case InkRole::Black:
+        return tr("Black");
+    }
+    return QString::fromStdString(plates.Name(nPlate));
+}
+
 std::vector<std::string> PlatesPanel::AllOrders() {
     std::string sLetters = "CKMY";
     std::vector<std::string> orders;
@@ -163,9 +178,7 @@ void PlatesPanel::RefreshRows() {
     for (int n = 0; n < static_cast<int>(m_checks.size()); ++n) {
         QCheckBox* pCheck = m_checks[static_cast<std::size_t>(n)];
         const QSignalBlocker block(pCheck);
-        pCheck->setText(tr("%1 (layer %2)")
-                            .arg(QString::fromStdString(plates.Name(n)))
-                            .arg(n));
+        pCheck->setText(tr("%1 (layer %2)").arg(PlateName(plates, n)).arg(n));
         pCheck->setIcon(Swatch(plates.Colour(n)));
         pCheck->setChecked(plates.IsEnabled(n));
         QToolButton* pSolo = m_solos[static_cast<std::size_t>(n)];

@@ -23,8 +23,12 @@ public:
     // Rebuilds the rows for the view's current plates and overlay.
     void Rebuild();
 
-    QCheckBox* PlateCheck(int nPlate) const { return m_checks.at(static_cast<std::size_t>(nPlate)); }
-    QToolButton* SoloButton(int nPlate) const { return m_solos.at(static_cast<std::size_t>(nPlate)); }
+    QCheckBox* PlateCheck(int nPlate) const {
+        return m_checks.at(static_cast<std::size_t>(nPlate));
+    }
+    QToolButton* SoloButton(int nPlate) const {
+        return m_solos.at(static_cast<std::size_t>(nPlate));
+    }
     QCheckBox* GreyCheck() const { return m_pGrey; }
     QCheckBox* OverlayCheck() const { return m_pOverlay; }
     QSpinBox* LimitSpin() const { return m_pLimit; }
@@ -33,6 +37,8 @@ public:
 
     // Every order of the four letters, the default first.
     static std::vector<std::string> AllOrders();
+    // The plate's ink name in the user's language.
+    static QString PlateName(const class PlateSet& plates, int nPlate);
 
 signals:
     // The plates or the overlay changed: the picture and the figures must follow.

@@ -49,21 +49,21 @@ void Ruler::paintEvent(QPaintEvent* /*pEvent*/) {
     const bool bHorizontal = m_orientation == Qt::Horizontal;
     const int nDpi = bHorizontal ? pRenderer->Job().nDpiX : pRenderer->Job().nDpiY;
     // Dots per unit shown: per mm or per inch, or dots themselves without a resolution.
-    const double dDotsPerUnit =
-        nDpi <= 0 ? 1.0 : (m_unit == Unit::Inch ? nDpi : nDpi / 25.4);
+    const double dDotsPerUnit = nDpi <= 0 ? 1.0 : (m_unit == Unit::Inch ? nDpi : nDpi / 25.4);
     const QPointF origin = m_pView->DotAt({0, 0});
     const QPointF unitAway = m_pView->DotAt({1, 1});
-    const double dDotsPerPixel = bHorizontal ? unitAway.x() - origin.x() : unitAway.y() - origin.y();
+    const double dDotsPerPixel =
+        bHorizontal ? unitAway.x() - origin.x() : unitAway.y() - origin.y();
     if (!(dDotsPerPixel > 0)) return;
     const double dPixelsPerUnit = dDotsPerUnit / dDotsPerPixel;
     const double dStep = NiceStep(kMinLabelGap / dPixelsPerUnit);
     const double dStart = (bHorizontal ? origin.x() : origin.y()) / dDotsPerUnit;
     const int nLength = bHorizontal ? width() : height();
     // Where the view starts relative to the ruler (the left ruler sits beside the view).
-    const int nOffset = bHorizontal ? m_pView->viewport()->mapTo(window(), QPoint()).x() -
-                                          mapTo(window(), QPoint()).x()
-                                    : m_pView->viewport()->mapTo(window(), QPoint()).y() -
-                                          mapTo(window(), QPoint()).y();
+    const int nOffset =
+        bHorizontal
+            ? m_pView->viewport()->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x()
+            : m_pView->viewport()->mapTo(window(), QPoint()).y() - mapTo(window(), QPoint()).y();
     const double dEnd = dStart + nLength / dPixelsPerUnit;
     for (double dValue = std::floor(dStart / dStep) * dStep; dValue <= dEnd; dValue += dStep / 5) {
         const double dPos = nOffset + (dValue - dStart) * dPixelsPerUnit;
@@ -71,8 +71,7 @@ void Ruler::paintEvent(QPaintEvent* /*pEvent*/) {
         const int nTick = bMajor ? kThickness : kThickness / 4;
         if (bHorizontal) {
             painter.drawLine(QPointF(dPos, kThickness - nTick), QPointF(dPos, kThickness));
-            if (bMajor)
-                painter.drawText(QPointF(dPos + 2, 10), QString::number(dValue, 'g', 6));
+            if (bMajor) painter.drawText(QPointF(dPos + 2, 10), QString::number(dValue, 'g', 6));
         } else {
             painter.drawLine(QPointF(kThickness - nTick, dPos), QPointF(kThickness, dPos));
             if (bMajor) {

@@ -67,9 +67,8 @@ bool SelectionPanel::SaveJson(const QString& sPath, QString* psError) const {
 }
 
 void SelectionPanel::AskAndSaveJson() {
-    const QString sPath = QFileDialog::getSaveFileName(this, tr("Save the figures"),
-                                                       QStringLiteral("selection.json"),
-                                                       tr("JSON (*.json)"));
+    const QString sPath = QFileDialog::getSaveFileName(
+        this, tr("Save the figures"), QStringLiteral("selection.json"), tr("JSON (*.json)"));
     if (sPath.isEmpty()) return;
     QString sError;
     if (!SaveJson(sPath, &sError))

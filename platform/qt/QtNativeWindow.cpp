@@ -1,18 +1,18 @@
 #include "platform/qt/QtNativeWindow.h"
-#include "platform/window/DropFiles.h"
 
 #include "platform/qt/QtInputMapping.h"
 #include "platform/qt/QtSurfaceWidget.h"
+#include "platform/window/DropFiles.h"
 #include "platform/window/WindowFunctions.h"
 #include "platform/window/WindowSystem.h"
 
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimerEvent>
+#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>

@@ -87,9 +87,8 @@ TEST_F(InspectorOpeningTest, DroppedPrnFileOpensAndTheInspectorFollows) {
     other[0].setTo(200);
     WritePrnFile(m_folder.File("other.prn"), other);
     m_launcher.followed.clear();
-    ASSERT_TRUE(QtDialogTestInput::DropFiles(&m_dlg, DialogCentre(),
-                                             {m_folder.File("notes.txt"),
-                                              m_folder.File("other.prn")}));
+    ASSERT_TRUE(QtDialogTestInput::DropFiles(
+        &m_dlg, DialogCentre(), {m_folder.File("notes.txt"), m_folder.File("other.prn")}));
     DialogProbe::WaitFor([&] { return m_dlg.Layers().size() == 1; });
     EXPECT_TRUE(m_dlg.Loaded());
     EXPECT_EQ(m_dlg.Layers().size(), 1u);

@@ -17,10 +17,14 @@
 inline InspectedJob TestJob(unsigned nColorBit = 8) {
     return PatternJob(nColorBit, 4, 640, 480, [](int l, int x, int y) {
         switch (l) {
-        case 0: return (x / 8 + y / 8) % 2 == 0;
-        case 1: return x % 3 == 0;
-        case 2: return y % 5 == 0;
-        default: return x == y;
+        case 0:
+            return (x / 8 + y / 8) % 2 == 0;
+        case 1:
+            return x % 3 == 0;
+        case 2:
+            return y % 5 == 0;
+        default:
+            return x == y;
         }
     });
 }
@@ -41,8 +45,8 @@ inline void Drag(QWidget* pWidget, QPointF from, QPointF to, Qt::KeyboardModifie
 }
 
 inline void SendWheel(QWidget* pWidget, QPointF point, int nDelta) {
-    QWheelEvent event(point, pWidget->mapToGlobal(point), QPoint(), QPoint(0, nDelta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(point, pWidget->mapToGlobal(point), QPoint(), QPoint(0, nDelta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(pWidget, &event);
 }
 

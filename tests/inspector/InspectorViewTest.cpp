@@ -48,7 +48,8 @@ TEST_F(InspectorViewTest, OpensFittedWithTheWholeJobVisible) {
     EXPECT_DOUBLE_EQ(m_view.Zoom(), m_view.FitZoomNow());
     EXPECT_LT(m_view.Zoom(), 1.0);
     const QPointF topLeft = m_view.DotAt({0, 0});
-    const QPointF bottomRight = m_view.DotAt({double(Viewport()->width()), double(Viewport()->height())});
+    const QPointF bottomRight =
+        m_view.DotAt({double(Viewport()->width()), double(Viewport()->height())});
     EXPECT_LE(topLeft.x(), 1e-9);
     EXPECT_LE(topLeft.y(), 1e-9);
     EXPECT_GE(bottomRight.x(), 640 - 1e-9);
@@ -70,10 +71,12 @@ TEST_F(InspectorViewTest, WheelZoomsAboutTheCursor) {
 }
 
 TEST_F(InspectorViewTest, ZoomStopsAtItsLimits) {
-    for (int i = 0; i < 40; ++i) SendWheel(Viewport(), Centre(), 120);
+    for (int i = 0; i < 40; ++i)
+        SendWheel(Viewport(), Centre(), 120);
     EXPECT_DOUBLE_EQ(m_view.Zoom(), kMaxZoom);
     ExpectPixelsShowDots();
-    for (int i = 0; i < 40; ++i) SendWheel(Viewport(), Centre(), -120);
+    for (int i = 0; i < 40; ++i)
+        SendWheel(Viewport(), Centre(), -120);
     EXPECT_DOUBLE_EQ(m_view.Zoom(), m_view.FitZoomNow());
 }
 

@@ -1,8 +1,8 @@
 // The inspector's window: title, plates, readout, selection figures and export, driven with real
 // input on the offscreen platform.
+#include "inspector/InspectorWindow.h"
 #include "inspect/Readout.h"
 #include "inspect/StatsReport.h"
-#include "inspector/InspectorWindow.h"
 #include "inspector/PlatesPanel.h"
 #include "inspector/SelectionPanel.h"
 #include "tests/inspector/InspectorFixture.h"
@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace {
 
@@ -157,6 +158,23 @@ TEST_F(InspectorWindowTest, OverviewBuildsInTheBackgroundAndTheFittedPictureFoll
     const QImage image = Grab(View());
     EXPECT_FALSE(View().Renderer()->LastWasApproximate());
     EXPECT_FALSE(image.isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorTranslationTest, SimplifiedChineseIsBuiltInAndUsed) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QLocale(QLocale::Chinese, QLocale::China),
+                                QStringLiteral("tintarium_inspector"), QStringLiteral("_"),
+                                QStringLiteral(":/i18n")));
+    QCoreApplication::installTranslator(&translator);
+    InspectorWindow window;
+    window.ShowJob(QStringLiteral("job.prn"), TestJob(), -1);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("job.prn — Tintarium 检查器"));
+    EXPECT_TRUE(window.Plates()->PlateCheck(0)->text().startsWith(QStringLiteral("青色")));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 } // namespace

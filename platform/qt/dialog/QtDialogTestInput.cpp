@@ -14,14 +14,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
 #include <QTimer>
+#include <QUrl>
 
 // Qt's own hook for test input through the window system (as its test library uses).
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods,
-                                      int timestamp);
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -87,11 +86,13 @@ bool DropFiles(CWnd* pWnd, CPoint client, const std::vector<std::string>& paths)
     // Qt offers a drop to the deepest widget under it that takes drops, then to its parents.
     QWidget* pTarget = pWidget->childAt(point);
     if (pTarget == nullptr) pTarget = pWidget;
-    while (pTarget != nullptr && !pTarget->acceptDrops()) pTarget = pTarget->parentWidget();
+    while (pTarget != nullptr && !pTarget->acceptDrops())
+        pTarget = pTarget->parentWidget();
     if (pTarget == nullptr) return false;
     QMimeData data;
     QList<QUrl> urls;
-    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    for (const std::string& path : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
     data.setUrls(urls);
     const QPointF local = pTarget->mapFrom(pWidget, QPointF(point));
     QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);

@@ -32,10 +32,13 @@ protected:
             return std::floor(here.x()) != std::floor(before.x()) ||
                    std::floor(here.y()) != std::floor(before.y());
         };
-        for (int y = 1; y < image.height(); y += 7)
-            for (int x = 1; x < image.width(); x += 7)
-                if (const auto expected = ExpectedAt(m_view, x, y); expected && !onGrid(x, y))
-                    ASSERT_EQ(image.pixel(x, y) | 0xff000000u, *expected) << x << ", " << y;
+        for (int y = 1; y < image.height(); y += 7) {
+            for (int x = 1; x < image.width(); x += 7) {
+                const auto expected = ExpectedAt(m_view, x, y);
+                if (!expected || onGrid(x, y)) continue;
+                ASSERT_EQ(image.pixel(x, y) | 0xff000000u, *expected) << x << ", " << y;
+            }
+        }
     }
 
     // Positions are kept on whole device pixels: a zoom may move the anchor by up to half a pixel.

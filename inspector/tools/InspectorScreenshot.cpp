@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     window.ShowJob(QString::fromLocal8Bit(argv[1]), job, -1);
     window.show();
     window.Plates()->OverlayCheck()->setChecked(true);
-    window.Plates()->LimitSpin()->setValue(250);
+    window.Plates()->LimitSpin()->setValue(120);
     window.View()->ZoomOneToOne();
     // The picture is final once the overview levels are in.
     QElapsedTimer timer;

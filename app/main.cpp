@@ -33,5 +33,9 @@ int main(int argc, char** argv) {
     // The window system sees only the program's name: a file called like one of its own
     // options must not be taken for that option.
     static char* s_qtArgv[] = {argv[0], nullptr};
-    return AfxWinMain(1, s_qtArgv);
+    const int nStatus = AfxWinMain(1, s_qtArgv);
+    // The program ends with the dialog; an inspector beside it goes too, its builds stopped.
+    SetInspectorLauncher(nullptr);
+    CloseInspectors();
+    return nStatus;
 }

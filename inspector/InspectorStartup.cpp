@@ -43,6 +43,8 @@ public:
                            solo.value_or(-1));
     }
 
+    void Close() { delete m_pWindow.data(); }
+
 private:
     QPointer<InspectorWindow> m_pWindow;
 };
@@ -62,9 +64,21 @@ void InstallInspectorTranslation() {
         delete pTranslator;
 }
 
-InspectorLauncher& QtInspectorLauncher() {
+namespace {
+
+Launcher& TheLauncher() {
     static Launcher s_launcher;
     return s_launcher;
+}
+
+} // namespace
+
+InspectorLauncher& QtInspectorLauncher() {
+    return TheLauncher();
+}
+
+void CloseInspectors() {
+    TheLauncher().Close();
 }
 
 int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {

@@ -1,10 +1,12 @@
 #include "app/TintariumDlg.h"
 
+#include "app/InspectorLauncher.h"
 #include "app/Resources.h"
 #include "color/PlaneInterleaving.h"
 #include "prn/CPrnFile.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -55,6 +57,8 @@ BEGIN_MESSAGE_MAP(CTintariumDlg, CDialogEx)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_LAYER_LIST, &CTintariumDlg::OnItemChangedLayerList)
     ON_NOTIFY(NM_CLICK, IDC_LAYER_LIST, &CTintariumDlg::OnClickLayerList)
     ON_NOTIFY(LVN_COLUMNCLICK, IDC_LAYER_LIST, &CTintariumDlg::OnColumnClickLayerList)
+    ON_NOTIFY(NM_DBLCLK, IDC_LAYER_LIST, &CTintariumDlg::OnDblClkLayerList)
+    ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -68,6 +72,8 @@ BOOL CTintariumDlg::OnInitDialog() {
                                  LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
     m_layerList.InsertColumn(0, "   图层   ", LVCFMT_LEFT, -1, -1);
     m_layerList.SetColumnWidth(0, 100);
+    // A .prn file dropped on the dialog opens as the browse button would.
+    DragAcceptFiles(TRUE);
     return TRUE;
 }
 
@@ -136,12 +142,58 @@ void CTintariumDlg::LoadPrnFile(CString sPath) {
     memory.bComposite = true;
     m_bLoaded = prnFile.Read(sPath, nColor, nColorBit, nDpiX, nDpiY, m_layers, memory);
     if (!m_bLoaded) return;
+    m_sPath = sPath;
+    m_nColorBit = nColorBit;
+    m_nDpiX = nDpiX;
+    m_nDpiY = nDpiY;
 
     m_nCurLayer = 0;
     m_view.SetDirty();
     m_view.Refresh();
     RefreshLayerList(0);
     if (m_layers.size() > 1) BuildComposite(prnFile);
+    // An open inspector shows the file the dialog now shows.
+    if (InspectorLauncher* pLauncher = GetInspectorLauncher())
+        pLauncher->Follow(InspectorRequestFor(kCompositeItem));
+}
+
+InspectorRequest CTintariumDlg::InspectorRequestFor(int nRow) const {
+    InspectorRequest request;
+    request.sPath = m_sPath.GetString();
+    request.layers = m_layers;
+    request.nColorBit = m_nColorBit;
+    request.nDpiX = m_nDpiX;
+    request.nDpiY = m_nDpiY;
+    request.nRow = nRow;
+    return request;
+}
+
+void CTintariumDlg::OnDblClkLayerList(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    const auto* pActivate = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR);
+    InspectorLauncher* pLauncher = GetInspectorLauncher();
+    if (pLauncher == nullptr || !m_bLoaded || m_layers.empty()) return;
+    if (pActivate->iItem < 0 || pActivate->iItem >= m_layerList.GetItemCount()) return;
+    pLauncher->Open(InspectorRequestFor(pActivate->iItem));
+}
+
+void CTintariumDlg::OnDropFiles(HDROP hDropInfo) {
+    // The first .prn file of the drop is opened (the view shows one file); others are ignored,
+    // as the browse button offers .prn files only.
+    const UINT nFiles = DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    CString sPath;
+    for (UINT i = 0; i < nFiles && sPath.IsEmpty(); ++i) {
+        const CString sCandidate = DragQueryPath(hDropInfo, i);
+        const std::string& s = sCandidate.str();
+        if (s.size() > 4) {
+            std::string sExtension = s.substr(s.size() - 4);
+            std::transform(sExtension.begin(), sExtension.end(), sExtension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (sExtension == ".prn") sPath = sCandidate;
+        }
+    }
+    DragFinish(hDropInfo);
+    if (!sPath.IsEmpty()) LoadPrnFile(sPath);
 }
 
 std::uint64_t CTintariumDlg::HeldBytes() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CPrnFile;
+struct InspectorRequest;
 
 class CTintariumDlg : public CDialogEx {
 public:
@@ -58,6 +59,8 @@ protected:
     afx_msg void OnItemChangedLayerList(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnClickLayerList(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnColumnClickLayerList(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDblClkLayerList(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
     DECLARE_MESSAGE_MAP()
 
     HICON m_hIcon;
@@ -69,6 +72,11 @@ protected:
     std::vector<cv::Mat> m_rgbPlanes;
     CListCtrl m_layerList;
     std::int32_t m_nCurLayer;
+    // The open file as the reader described it, for the inspector.
+    CString m_sPath;
+    int m_nColorBit = 8;
+    int m_nDpiX = 0;
+    int m_nDpiY = 0;
 
 private:
     // Replaces the composite from the planes of the current stack (four or more layers).
@@ -77,6 +85,8 @@ private:
     std::uint64_t HeldBytes() const;
     // The image the view shows for m_nCurLayer, or null when that row names nothing to draw.
     const cv::Mat* ChosenImage() const;
+    // What the inspector needs to show the open file at a layer-list row.
+    InspectorRequest InspectorRequestFor(int nRow) const;
 };
 
 // The view's paint callback: hands the canvas DC and the viewport to the main dialog.

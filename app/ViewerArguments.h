@@ -10,6 +10,8 @@ struct ViewerArguments {
     Action action = Action::kRun;
     // The file the main dialog opens at start-up; empty means the default file.
     std::string sFile;
+    // --inspect FILE: the inspector alone on sFile, without the main dialog.
+    bool bInspect = false;
     // Why the command line cannot be acted on (kUsageError only).
     std::string sError;
 

@@ -1,8 +1,10 @@
-// The viewer's entry point: reads the command line before any window exists, then the framework
-// creates the window system and runs the application object (theApp, in Tintarium.cpp) under the
-// program's title.
+// The viewer's entry point: reads the command line before any window exists, then either runs
+// the inspector alone on a file, or lets the framework create the window system and run the
+// application object (theApp, in Tintarium.cpp) under the program's title, with the inspector one
+// double click away.
 #include "app/Tintarium.h"
 #include "app/ViewerArguments.h"
+#include "inspector/InspectorStartup.h"
 #include "platform/qt/dialog/AfxWinMain.h"
 
 #include <cstdio>
@@ -25,9 +27,16 @@ int main(int argc, char** argv) {
     case ViewerArguments::Action::kRun:
         break;
     }
+    if (args.bInspect) return RunInspectorAlone(args.sFile, argv[0]);
     if (!args.sFile.empty()) theApp.m_sStartupFile = args.sFile;
+    // A double click on the layer list opens the inspector beside the dialog.
+    SetInspectorLauncher(&QtInspectorLauncher());
     // The window system sees only the program's name: a file called like one of its own
     // options must not be taken for that option.
     static char* s_qtArgv[] = {argv[0], nullptr};
-    return AfxWinMain(1, s_qtArgv, "Tintarium");
+    const int nStatus = AfxWinMain(1, s_qtArgv, "Tintarium");
+    // The program ends with the dialog; an inspector beside it goes too, its builds stopped.
+    SetInspectorLauncher(nullptr);
+    CloseInspectors();
+    return nStatus;
 }

@@ -76,6 +76,15 @@ void NotifyClick(HWND hList, int nItem, int nSubItem, CPoint ptClient, UINT nKey
     SendToParent(hList, record.hdr, NM_CLICK);
 }
 
+void NotifyDoubleClick(HWND hList, int nItem, int nSubItem, CPoint ptClient, UINT nKeyFlags) {
+    NMITEMACTIVATE record;
+    record.iItem = nItem;
+    record.iSubItem = nSubItem;
+    record.ptAction = ptClient;
+    record.uKeyFlags = nKeyFlags;
+    SendToParent(hList, record.hdr, NM_DBLCLK);
+}
+
 void NotifyColumnClick(HWND hList, int nColumn) {
     NMLISTVIEW record;
     record.iItem = -1;

@@ -18,5 +18,7 @@ ListItemDisplay RequestItemDisplay(HWND hList, int nItem, int nSubItem, UINT nMa
 void NotifyItemChanged(HWND hList, int nItem, UINT nNewState, UINT nOldState);
 // NM_CLICK with the item under the click (-1 for none) and the point in client coordinates.
 void NotifyClick(HWND hList, int nItem, int nSubItem, CPoint ptClient, UINT nKeyFlags);
+// NM_DBLCLK, as NM_CLICK, for a double click of the left button.
+void NotifyDoubleClick(HWND hList, int nItem, int nSubItem, CPoint ptClient, UINT nKeyFlags);
 // LVN_COLUMNCLICK for the column.
 void NotifyColumnClick(HWND hList, int nColumn);

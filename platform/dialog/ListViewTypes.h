@@ -70,6 +70,7 @@ constexpr UINT LVKF_SHIFT = 0x0004;
 // Notification codes (WM_NOTIFY's NMHDR::code).
 constexpr UINT NM_FIRST = 0U - 0U;
 constexpr UINT NM_CLICK = NM_FIRST - 2;
+constexpr UINT NM_DBLCLK = NM_FIRST - 3;
 constexpr UINT LVN_FIRST = 0U - 100U;
 constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
 constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;

@@ -3,13 +3,17 @@
 #include "platform/qt/QtInputMapping.h"
 #include "platform/qt/QtSurfaceWidget.h"
 #include "platform/qt/QtWindowPlacement.h"
+#include "platform/window/DropFiles.h"
 #include "platform/window/WindowFunctions.h"
 #include "platform/window/WindowSystem.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimerEvent>
+#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -155,8 +159,33 @@ void QtNativeWindow::TextChanged() {
 }
 
 void QtNativeWindow::StyleChanged(DWORD /*oldStyle*/) {
-    if (m_widget)
-        m_widget->setFocusPolicy((m_style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
+    if (!m_widget) return;
+    m_widget->setFocusPolicy((m_style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
+    const bool bAcceptsFiles = (m_exStyle & WS_EX_ACCEPTFILES) != 0;
+    if (m_widget->acceptDrops() != bAcceptsFiles) m_widget->setAcceptDrops(bAcceptsFiles);
+}
+
+namespace {
+
+// The local files a drag carries; none when it carries anything else.
+std::vector<CString> DroppedFiles(const QMimeData* pData) {
+    std::vector<CString> paths;
+    if (pData == nullptr || !pData->hasUrls()) return paths;
+    for (const QUrl& url : pData->urls())
+        if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+} // namespace
+
+bool QtNativeWindow::FilterDrop(QEvent* pEvent) {
+    if ((m_exStyle & WS_EX_ACCEPTFILES) == 0) return false;
+    auto* pDrop = static_cast<QDropEvent*>(pEvent);
+    std::vector<CString> paths = DroppedFiles(pDrop->mimeData());
+    if (paths.empty()) return false;
+    pDrop->acceptProposedAction();
+    if (pEvent->type() == QEvent::Drop) SendDropFiles(this, std::move(paths));
+    return true;
 }
 
 void QtNativeWindow::Dispose() {
@@ -200,6 +229,11 @@ bool QtNativeWindow::eventFilter(QObject* pWatched, QEvent* pEvent) {
         break;
     case QEvent::FocusIn:
         WindowSystem::FocusGained(this);
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        bConsumed = FilterDrop(pEvent);
         break;
     default:
         break;

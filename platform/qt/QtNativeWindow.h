@@ -45,6 +45,8 @@ protected:
 private:
     bool FilterKey(QEvent* pEvent);
     bool FilterInput(QEvent* pEvent);
+    // Drag enter, move and drop of files on a window that accepts them (WM_DROPFILES).
+    bool FilterDrop(QEvent* pEvent);
 
     QPointer<QWidget> m_widget;
     std::map<UINT_PTR, int> m_timers; // window timer id -> Qt timer id

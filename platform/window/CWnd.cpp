@@ -161,6 +161,13 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT /*nFlags*/) {
     return TRUE;
 }
 
+void CWnd::DragAcceptFiles(BOOL bAccept) {
+    if (!WindowSystem::IsLive(m_hWnd)) return;
+    const DWORD dwOld = m_hWnd->m_exStyle;
+    m_hWnd->m_exStyle = bAccept ? (dwOld | WS_EX_ACCEPTFILES) : (dwOld & ~WS_EX_ACCEPTFILES);
+    if (m_hWnd->m_exStyle != dwOld) m_hWnd->StyleChanged(m_hWnd->m_style);
+}
+
 CWnd* CWnd::SetFocus() {
     if (!WindowSystem::IsLive(m_hWnd)) return nullptr;
     return FromHandle(WindowSystem::SetFocus(m_hWnd));

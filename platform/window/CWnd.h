@@ -63,6 +63,8 @@ public:
     DWORD GetExStyle() const;
     // Removes, then adds style bits; TRUE when the style changed. nFlags is accepted and ignored.
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    // Lets files be dropped on the window (WS_EX_ACCEPTFILES): each drop sends WM_DROPFILES.
+    void DragAcceptFiles(BOOL bAccept = TRUE);
 
     // Gives this window the keyboard focus; returns the window that had it (null when none).
     CWnd* SetFocus();

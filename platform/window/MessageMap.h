@@ -1,6 +1,7 @@
 #pragma once
 // Message maps: per-class tables binding window messages, commands and notifications to member
 // handlers. Lookup walks the derived class's table first, then each base class's table.
+#include "platform/window/DropFiles.h"
 #include "platform/window/Messages.h"
 #include <type_traits>
 
@@ -91,6 +92,12 @@ protected:                                                                      
                                                                    TINTARIUM_MSG_POINT(lParam));   \
      }},
 // void OnShowWindow(BOOL bShow, UINT nStatus)
+// void OnDropFiles(HDROP hDropInfo)
+#define ON_WM_DROPFILES()                                                                          \
+    {WM_DROPFILES, 0, 0, [](CCmdTarget* pTarget, WPARAM wParam, LPARAM, LRESULT* pResult) {        \
+         static_cast<ThisClass*>(pTarget)->OnDropFiles(reinterpret_cast<HDROP>(wParam));           \
+         *pResult = 0;                                                                             \
+     }},
 #define ON_WM_SHOWWINDOW()                                                                         \
     {WM_SHOWWINDOW, 0, 0,                                                                          \
      [](CCmdTarget* pTarget, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {                     \

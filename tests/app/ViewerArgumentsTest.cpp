@@ -16,6 +16,7 @@ struct ArgumentsCase {
     Action action;
     std::string sFile;
     std::string sError;
+    bool bInspect = false;
 };
 
 class ViewerArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
@@ -26,6 +27,7 @@ TEST_P(ViewerArgumentsTest, ParsesTheCommandLine) {
     EXPECT_EQ(args.action, c.action);
     EXPECT_EQ(args.sFile, c.sFile);
     EXPECT_EQ(args.sError, c.sError);
+    EXPECT_EQ(args.bInspect, c.bInspect);
 }
 
 const ArgumentsCase kCases[] = {
@@ -47,6 +49,36 @@ const ArgumentsCase kCases[] = {
     {"DashDashEndsOptions", {"--", "-job.prn"}, Action::kRun, "-job.prn", ""},
     {"HelpAfterDashDashIsAFile", {"--", "--help"}, Action::kRun, "--help", ""},
     {"LoneDashIsAFileName", {"-"}, Action::kRun, "-", ""},
+    {"InspectAlone", {"--inspect", "job.prn"}, Action::kRun, "job.prn", "", true},
+    {"InspectWithEquals", {"--inspect=job.prn"}, Action::kRun, "job.prn", "", true},
+    {"InspectTakesTheNextWordAsItsFile",
+     {"--inspect", "-job.prn"},
+     Action::kRun,
+     "-job.prn",
+     "",
+     true},
+    {"InspectNeedsAFile",
+     {"--inspect"},
+     Action::kUsageError,
+     "",
+     "option '--inspect' needs a file"},
+    {"InspectWithAnEmptyFile", {"--inspect="}, Action::kUsageError, "", "empty file name"},
+    {"InspectAndASecondFile",
+     {"a.prn", "--inspect", "b.prn"},
+     Action::kUsageError,
+     "",
+     "unexpected argument 'b.prn'"},
+    {"InspectTwice",
+     {"--inspect", "a.prn", "--inspect", "b.prn"},
+     Action::kUsageError,
+     "",
+     "'--inspect' given twice"},
+    {"InspectLookalikeIsUnknown",
+     {"--inspector", "a.prn"},
+     Action::kUsageError,
+     "",
+     "unknown option '--inspector'"},
+    {"HelpWinsOverInspect", {"--inspect", "a.prn", "--help"}, Action::kHelp, "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerArgumentsTest, ::testing::ValuesIn(kCases),

@@ -54,7 +54,9 @@ bool QtDialogBackend::IsMinimized(HWND hWnd) {
 
 void QtDialogBackend::MakeModal(HWND hWnd) {
     QWidget* pWidget = WidgetOfWindow(hWnd);
-    if (pWidget != nullptr && pWidget->isWindow()) pWidget->setWindowModality(Qt::ApplicationModal);
+    // Modal to its own window hierarchy: the owner (if any) waits, while other top-level windows
+    // of the program (an inspector beside the main dialog) keep taking input.
+    if (pWidget != nullptr && pWidget->isWindow()) pWidget->setWindowModality(Qt::WindowModal);
 }
 
 void QtDialogBackend::RunModalLoop(HWND hWnd, const bool& bDone) {

@@ -12,8 +12,15 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
+
+// Qt's own hook for test input through the window system (as its test library uses).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -24,7 +31,9 @@ QWidget* LiveWidget(CWnd* pWnd) {
 
 void SendButton(QWidget* pTarget, QEvent::Type type, QPoint local, QPoint global) {
     const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+        type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+            ? Qt::MouseButtons(Qt::LeftButton)
+            : Qt::NoButton;
     const QPointF scene = pTarget->window()->mapFromGlobal(QPointF(global));
     QMouseEvent event(type, QPointF(local), scene, QPointF(global), Qt::LeftButton, buttons,
                       Qt::NoModifier);
@@ -56,6 +65,70 @@ bool Click(CWnd* pWnd, CPoint client) {
     SendButton(pTarget, QEvent::MouseButtonPress, local, global);
     if (target) SendButton(target, QEvent::MouseButtonRelease, local, global);
     return true;
+}
+
+bool DoubleClick(CWnd* pWnd, CPoint client) {
+    QWidget* pWidget = LiveWidget(pWnd);
+    if (pWidget == nullptr) return false;
+    const QPoint point(client.x, client.y);
+    QWidget* pTarget = pWidget->childAt(point);
+    if (pTarget == nullptr) pTarget = pWidget;
+    const QPoint local = pTarget->mapFrom(pWidget, point);
+    const QPoint global = pWidget->mapToGlobal(point);
+    QtTestInput::SetCursorPos(CPoint(global.x(), global.y()));
+    QPointer<QWidget> target = pTarget;
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        if (target) SendButton(target, type, local, global);
+    return true;
+}
+
+bool DropFiles(CWnd* pWnd, CPoint client, const std::vector<std::string>& paths) {
+    QWidget* pWidget = LiveWidget(pWnd);
+    if (pWidget == nullptr) return false;
+    const QPoint point(client.x, client.y);
+    // Qt offers a drop to the deepest widget under it that takes drops, then to its parents.
+    QWidget* pTarget = pWidget->childAt(point);
+    if (pTarget == nullptr) pTarget = pWidget;
+    while (pTarget != nullptr && !pTarget->acceptDrops())
+        pTarget = pTarget->parentWidget();
+    if (pTarget == nullptr) return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    const QPointF local = pTarget->mapFrom(pWidget, QPointF(point));
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(local, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &drop);
+    return drop.isAccepted();
+}
+
+bool AnotherWindowTakesInput() {
+    class Probe : public QWidget {
+    public:
+        bool bPressed = false;
+
+    protected:
+        void mousePressEvent(QMouseEvent* /*pEvent*/) override { bPressed = true; }
+    };
+    Probe probe;
+    probe.resize(40, 40);
+    probe.show();
+    QCoreApplication::processEvents();
+    if (probe.windowHandle() == nullptr) return false;
+    const QPointF local(20, 20);
+    const QPointF global = probe.mapToGlobal(local);
+    // Through the window system, where modal windows block input to the windows they cover.
+    qt_handleMouseEvent(probe.windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, 0);
+    qt_handleMouseEvent(probe.windowHandle(), local, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, 0);
+    QCoreApplication::processEvents();
+    return probe.bPressed;
 }
 
 bool PressKey(CWnd* pWnd, int nVirtKey) {

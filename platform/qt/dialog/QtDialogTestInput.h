@@ -6,12 +6,21 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace QtDialogTestInput {
 
 // Moves the cursor to the point (client coordinates of pWnd) and clicks the left button on the
 // deepest widget there (press and release). False when the window does not exist.
 bool Click(CWnd* pWnd, CPoint client);
+// As Click, but a double click: press, release, double-click press, release.
+bool DoubleClick(CWnd* pWnd, CPoint client);
+// Drags local files onto the point (client coordinates of pWnd) and drops them there, on the
+// deepest widget that takes drops. False when no widget there takes them.
+bool DropFiles(CWnd* pWnd, CPoint client, const std::vector<std::string>& paths);
+// Shows a window of its own and clicks it through the window system, as a user would; true when
+// the click arrived (no modal window blocks it).
+bool AnotherWindowTakesInput();
 // Gives pWnd the keyboard focus and presses and releases the key there (VK_DOWN, VK_RETURN,
 // VK_ESCAPE ...). False when the window does not exist or the key is unknown.
 bool PressKey(CWnd* pWnd, int nVirtKey);

@@ -39,6 +39,12 @@ void QtListView::mouseReleaseEvent(QMouseEvent* pEvent) {
         onLeftClick(pEvent->position().toPoint(), pEvent->modifiers());
 }
 
+void QtListView::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+    QTableView::mouseDoubleClickEvent(pEvent);
+    if (pEvent->button() == Qt::LeftButton && onLeftDoubleClick)
+        onLeftDoubleClick(pEvent->position().toPoint(), pEvent->modifiers());
+}
+
 void QtListView::changeEvent(QEvent* pEvent) {
     QTableView::changeEvent(pEvent);
     if (pEvent->type() == QEvent::FontChange) FitRowHeight();

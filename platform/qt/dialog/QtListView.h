@@ -13,10 +13,14 @@ public:
     // the point in viewport coordinates.
     std::function<void(QPoint ptViewport, Qt::KeyboardModifiers modifiers)> onLeftClick;
 
+    // Told of every left-button double click on the rows' area, after the view has handled it.
+    std::function<void(QPoint ptViewport, Qt::KeyboardModifiers modifiers)> onLeftDoubleClick;
+
     void keyboardSearch(const QString& search) override;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
 
 private:

@@ -63,6 +63,9 @@ QtListViewWindow::QtListViewWindow(const WindowCreateParams& params, QtListView*
     pView->onLeftClick = [this](QPoint ptViewport, Qt::KeyboardModifiers modifiers) {
         OnLeftClick(ptViewport, modifiers);
     };
+    pView->onLeftDoubleClick = [this](QPoint ptViewport, Qt::KeyboardModifiers modifiers) {
+        OnLeftClick(ptViewport, modifiers, true);
+    };
 }
 
 QtListViewWindow::~QtListViewWindow() {
@@ -73,6 +76,7 @@ void QtListViewWindow::Detach() {
     if (m_pModel) m_pModel->SetOwner(nullptr, {});
     if (!m_view) return;
     m_view->onLeftClick = nullptr;
+    m_view->onLeftDoubleClick = nullptr;
     QObject::disconnect(m_view->selectionModel(), nullptr, this, nullptr);
     QObject::disconnect(m_view->horizontalHeader(), nullptr, this, nullptr);
 }
@@ -286,13 +290,17 @@ void QtListViewWindow::OnCurrentChanged(const QModelIndex& current, const QModel
     }
 }
 
-void QtListViewWindow::OnLeftClick(QPoint ptViewport, Qt::KeyboardModifiers modifiers) {
+void QtListViewWindow::OnLeftClick(QPoint ptViewport, Qt::KeyboardModifiers modifiers,
+                                   bool bDouble) {
     const QPoint origin = ViewportOrigin();
     const CPoint ptClient(ptViewport.x() + origin.x(), ptViewport.y() + origin.y());
     const int nItem = HitTest(ptClient, nullptr);
     const int nSubItem = nItem >= 0 && m_view ? std::max(m_view->columnAt(ptViewport.x()), 0) : 0;
     WindowSystem::Scope scope;
-    NotifyClick(this, nItem, nSubItem, ptClient, KeyFlagsOf(modifiers));
+    if (bDouble)
+        NotifyDoubleClick(this, nItem, nSubItem, ptClient, KeyFlagsOf(modifiers));
+    else
+        NotifyClick(this, nItem, nSubItem, ptClient, KeyFlagsOf(modifiers));
 }
 
 LRESULT QtListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

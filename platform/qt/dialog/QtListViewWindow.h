@@ -1,7 +1,8 @@
 #pragma once
 // A list view (report view, owner data) on a QtListView: columns, item count, selection and
 // focus states, hit testing, and the notifications LVN_ITEMCHANGED (selection and focus changes,
-// by mouse, keyboard or program), NM_CLICK (left-button clicks on the rows' area) and
+// by mouse, keyboard or program), NM_CLICK and NM_DBLCLK (left-button clicks and double clicks
+// on the rows' area) and
 // LVN_COLUMNCLICK (header clicks). Mouse input on the rows goes straight to the widget.
 #include "platform/dialog/ListViewControl.h"
 #include "platform/qt/QtNativeWindow.h"
@@ -41,7 +42,8 @@ private:
     QPoint ViewportOrigin() const;
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
-    void OnLeftClick(QPoint ptViewport, Qt::KeyboardModifiers modifiers);
+    // NM_CLICK, or NM_DBLCLK for a double click.
+    void OnLeftClick(QPoint ptViewport, Qt::KeyboardModifiers modifiers, bool bDouble = false);
 
     QPointer<QtListView> m_view;
     QPointer<QtListViewModel> m_pModel;

@@ -1,0 +1,105 @@
+#pragma once
+// The inspector's picture: draws only the visible part of the job through the window-free
+// renderer into a device-pixel image and paints it. Zooms from fitted up to 32 device pixels per
+// dot about the cursor (wheel, +/-), keys 1 (one dot per device pixel) and 0 (fit), pans by
+// dragging, with the arrow keys and the scroll bars; Shift-drag (or the selection tool) selects
+// a rectangle of dots.
+#include "inspect/PlateSet.h"
+#include "inspect/SelectionStats.h"
+#include "inspect/TotalInkOverlay.h"
+#include "inspect/ViewGeometry.h"
+#include "inspect/ViewRenderer.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointF>
+
+#include <memory>
+#include <optional>
+
+class InspectorView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit InspectorView(QWidget* pParent = nullptr);
+
+    // Shows a job (or nothing, with null), fitted.
+    void SetRenderer(std::shared_ptr<ViewRenderer> renderer);
+    const ViewRenderer* Renderer() const { return m_renderer.get(); }
+
+    PlateSet& Plates() { return m_plates; }
+    const PlateSet& Plates() const { return m_plates; }
+    // Call after changing the plates or the overlay: draws again.
+    void PlatesChanged();
+    OverlaySettings& Overlay() { return m_overlay; }
+
+    // Zoom in device pixels per dot along the axis of finer dots.
+    double Zoom() const { return m_dZoom; }
+    double FitZoomNow() const;
+    // Sets the zoom keeping the dot under the viewport point `anchor` (logical pixels) in place.
+    void ZoomAbout(double dZoom, QPointF anchor);
+    void ZoomBy(double dFactor);
+    void ZoomToFit();
+    void ZoomOneToOne();
+
+    bool SquareDots() const { return m_bSquareDots; }
+    void SetSquareDots(bool bSquare);
+    // The selection tool: a plain drag selects instead of panning.
+    void SetSelectTool(bool bOn) { m_bSelectTool = bOn; }
+
+    ViewGeometry Geometry() const;
+    // The dot coordinates under a viewport point (logical pixels).
+    QPointF DotAt(QPointF point) const;
+    // The viewport point (logical pixels) of a dot coordinate.
+    QPointF PointOf(QPointF dot) const;
+    // The picture as last drawn (device pixels).
+    const QImage& Frame() const { return m_frame; }
+    // Draws the picture for the current zoom and position now (device pixels).
+    QImage RenderNow();
+    std::optional<DotRect> Selection() const { return m_selection; }
+
+signals:
+    // The dot coordinates under the cursor, or nothing when it left the job.
+    void CursorOverDot(std::optional<QPointF> dot);
+    void SelectionChanged(std::optional<DotRect> rect);
+    // Zoom or scroll position changed (for rulers and the zoom label).
+    void ViewMoved();
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    double DevicePixelRatio() const;
+    DotScale Scale() const;
+    QSize DeviceViewSize() const;
+    // Keeps the origin inside the job (centred when the job is smaller than the view) and
+    // matches the scroll bars to it.
+    void ClampOrigin();
+    void SyncScrollBars();
+    void PanByPixels(QPointF delta);
+    void UpdateSelection(QPointF point);
+
+    std::shared_ptr<ViewRenderer> m_renderer;
+    PlateSet m_plates{4};
+    OverlaySettings m_overlay;
+    double m_dZoom = 1;
+    double m_dOriginX = 0; // dots
+    double m_dOriginY = 0;
+    bool m_bSquareDots = false;
+    bool m_bFitted = true;
+    bool m_bSyncing = false;
+    bool m_bSelectTool = false;
+    QImage m_frame;
+
+    enum class Drag { None, Pan, Select };
+    Drag m_drag = Drag::None;
+    QPointF m_lastPoint;
+    QPointF m_selectionStart; // dots
+    std::optional<DotRect> m_selection;
+};

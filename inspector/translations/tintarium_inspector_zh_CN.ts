@@ -1,0 +1,233 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>InspectorWindow</name>
+    <message>
+        <source>Tintarium Inspector</source>
+        <translation>Tintarium 检查器</translation>
+    </message>
+    <message>
+        <source>Plates</source>
+        <translation>色版</translation>
+    </message>
+    <message>
+        <source>Selection</source>
+        <translation>选区</translation>
+    </message>
+    <message>
+        <source>Zoom %1 %</source>
+        <translation>缩放 %1 %</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Export view…</source>
+        <translation>导出视图(&amp;E)…</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>关闭(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>视图(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;in</source>
+        <translation>放大(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;out</source>
+        <translation>缩小(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Fit (0)</source>
+        <translation>适合窗口(&amp;F) (0)</translation>
+    </message>
+    <message>
+        <source>One dot per &amp;pixel (1)</source>
+        <translation>每像素一点(&amp;P) (1)</translation>
+    </message>
+    <message>
+        <source>&amp;Square dots</source>
+        <translation>方形网点(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Selection &amp;tool</source>
+        <translation>选区工具(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Rulers in &amp;mm</source>
+        <translation>标尺单位：毫米(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Rulers in i&amp;nches</source>
+        <translation>标尺单位：英寸(&amp;N)</translation>
+    </message>
+    <message>
+        <source>%1 — Tintarium Inspector</source>
+        <translation>%1 — Tintarium 检查器</translation>
+    </message>
+    <message>
+        <source>x %1 (%2, %3)</source>
+        <translation>x %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>毫米</translation>
+    </message>
+    <message>
+        <source>in</source>
+        <translation>英寸</translation>
+    </message>
+    <message>
+        <source>y %1 (%2, %3)</source>
+        <translation>y %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 %</source>
+        <translation>%1 %2: %3 %</translation>
+    </message>
+    <message>
+        <source>total %1 %</source>
+        <translation>总墨量 %1 %</translation>
+    </message>
+    <message>
+        <source>window %1 × %1</source>
+        <translation>采样窗口 %1 × %1</translation>
+    </message>
+    <message>
+        <source>nothing is shown</source>
+        <translation>没有显示任何内容</translation>
+    </message>
+    <message>
+        <source>the file could not be written</source>
+        <translation>无法写入文件</translation>
+    </message>
+    <message>
+        <source>Export view</source>
+        <translation>导出视图</translation>
+    </message>
+    <message>
+        <source>PNG images (*.png)</source>
+        <translation>PNG 图像 (*.png)</translation>
+    </message>
+    <message>
+        <source>Could not export to %1: %2</source>
+        <translation>无法导出到 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>PlatesPanel</name>
+    <message>
+        <source>Extra ink %1</source>
+        <translation>专色 %1</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>青色</translation>
+    </message>
+    <message>
+        <source>Magenta</source>
+        <translation>洋红</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>黄色</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>黑色</translation>
+    </message>
+    <message>
+        <source>Plates</source>
+        <translation>色版</translation>
+    </message>
+    <message>
+        <source>Show a plate alone in grey</source>
+        <translation>单独显示的色版以灰度显示</translation>
+    </message>
+    <message>
+        <source>Which ink layers 0 to 3 hold, in layer order</source>
+        <translation>图层 0 至 3 依次对应的油墨</translation>
+    </message>
+    <message>
+        <source>Ink order:</source>
+        <translation>油墨顺序：</translation>
+    </message>
+    <message>
+        <source>Total ink</source>
+        <translation>总墨量</translation>
+    </message>
+    <message>
+        <source>Mark total ink above the limit</source>
+        <translation>标记超过上限的总墨量</translation>
+    </message>
+    <message>
+        <source>Limit:</source>
+        <translation>上限：</translation>
+    </message>
+    <message>
+        <source>%1 × %1 dots</source>
+        <translation>%1 × %1 点</translation>
+    </message>
+    <message>
+        <source>Sampling window:</source>
+        <translation>采样窗口：</translation>
+    </message>
+    <message>
+        <source>Solo</source>
+        <translation>单独</translation>
+    </message>
+    <message>
+        <source>Show this plate alone</source>
+        <translation>只显示此色版</translation>
+    </message>
+    <message>
+        <source>Colour…</source>
+        <translation>颜色…</translation>
+    </message>
+    <message>
+        <source>%1 (layer %2)</source>
+        <translation>%1（图层 %2）</translation>
+    </message>
+    <message>
+        <source>Display colour of layer %1</source>
+        <translation>图层 %1 的显示颜色</translation>
+    </message>
+</context>
+<context>
+    <name>SelectionPanel</name>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Save as JSON…</source>
+        <translation>另存为 JSON…</translation>
+    </message>
+    <message>
+        <source>Drag with Shift held (or with the selection tool) to measure a rectangle.</source>
+        <translation>按住 Shift 拖动（或使用选区工具）以测量一个矩形区域。</translation>
+    </message>
+    <message>
+        <source>Save the figures</source>
+        <translation>保存统计数据</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>无法保存 %1：%2</translation>
+    </message>
+</context>
+</TS>

@@ -151,12 +151,12 @@ void QtNativeWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void QtNativeWindow::TextChanged() {
     if (m_widget && m_widget->isWindow())
-        m_widget->setWindowTitle(QString::fromStdString(m_text.str()));
+        m_widget->setWindowTitle(QString::fromStdString(Text().str()));
 }
 
 void QtNativeWindow::StyleChanged(DWORD /*oldStyle*/) {
     if (m_widget)
-        m_widget->setFocusPolicy((m_style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
+        m_widget->setFocusPolicy((Style() & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void QtNativeWindow::Dispose() {

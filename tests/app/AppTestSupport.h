@@ -5,7 +5,7 @@
 #include "app/TintariumDlg.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtTestInput.h"
-#include "tests/support/MessageRecorder.h"
+#include "platform/MessageRecorder.h"
 #include "tests/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/dialog/QtDialogTestInput.h"
-#include "tests/support/MessageRecorder.h"
+#include "platform/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 

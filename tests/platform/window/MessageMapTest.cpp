@@ -2,7 +2,7 @@
 // processing), command and notification routing, and exceptions escaping handlers.
 #include "platform/MessageBox.h"
 #include "platform/window/CStatic.h"
-#include "tests/support/MessageRecorder.h"
+#include "platform/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -8,11 +8,11 @@
 // BM_ClickRow*: a real mouse click on a list row, which redraws the view with that layer or
 // the composite, beside reading the image drawn once on the threads the smoothing stretch uses.
 #include "app/TintariumDlg.h"
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/dialog/QtDialogTestInput.h"
 #include "platform/qt/dialog/QtDialogs.h"
-#include "bench/support/BesideFloor.h"
-#include "bench/support/Floors.h"
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
 
@@ -129,12 +129,11 @@ void ClickRow(benchmark::State& state, int nRow) {
         return;
     }
     auto floor = [&] {
-        benchmark::DoNotOptimize(bench::ReadEveryByte(
-            image.data, image.total() * image.elemSize(), bench::BoxFilterThreads()));
+        benchmark::DoNotOptimize(bench::ReadEveryByte(image.data, image.total() * image.elemSize(),
+                                                      bench::BoxFilterThreads()));
     };
-    bench::RunBesideFloor(
-        state, [&] { QtDialogTestInput::Click(&dlg.List(), point); }, floor,
-        {kDrawGoal, bench::BoxFilterThreads()});
+    bench::RunBesideFloor(state, [&] { QtDialogTestInput::Click(&dlg.List(), point); }, floor,
+                          {kDrawGoal, bench::BoxFilterThreads()});
 }
 
 void BM_ClickRowLayer(benchmark::State& state) {

@@ -65,7 +65,8 @@ std::vector<cv::Mat> RenderFloor(benchmark::State& state, const Workload& job,
                                  const std::string& sOut) {
     const unsigned nThreads = bench::WorkerThreads();
     std::thread reading([&] {
-        benchmark::DoNotOptimize(bench::ReadFileOnce(job.sPrn, PrnBandReader::Budget{}.nPieceBytes));
+        benchmark::DoNotOptimize(
+            bench::ReadFileOnce(job.sPrn, PrnBandReader::Budget{}.nPieceBytes));
     });
     std::vector<cv::Mat> images;
     for (int k = 0; k < 4 + 3; ++k) // layers, then the three planes

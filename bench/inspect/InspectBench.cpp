@@ -130,8 +130,7 @@ void StatsBesideReadPass(benchmark::State& state, int nWindow) {
         [&] {
             benchmark::DoNotOptimize(MeasureSelection(w.job, {0, 0, kCols, kRows}, nWindow, 300));
         },
-        [&] { ReadEveryLayerOnce(w.job, bench::WorkerThreads()); },
-        {1.5, bench::WorkerThreads()});
+        [&] { ReadEveryLayerOnce(w.job, bench::WorkerThreads()); }, {1.5, bench::WorkerThreads()});
 }
 
 void BM_StatsWholeJobWindow1(benchmark::State& state) {

@@ -53,8 +53,9 @@ struct FitFloor {
             for (int y = 0; y < kViewHeight; ++y) {
                 const std::size_t nRow = static_cast<std::size_t>(y) * kHeight / kViewHeight;
                 for (int x = 0; x < kViewWidth; ++x)
-                    nSum += bits[(nRow * kWidth + static_cast<std::size_t>(x) * kWidth / kViewWidth) *
-                                 nBytesPerPixel];
+                    nSum +=
+                        bits[(nRow * kWidth + static_cast<std::size_t>(x) * kWidth / kViewWidth) *
+                             nBytesPerPixel];
             }
             benchmark::DoNotOptimize(nSum);
         }
@@ -81,9 +82,9 @@ void StretchDIBitsFit(benchmark::State& state, int bitCount, int mode) {
     Canvas canvas;
     canvas.dc.SetStretchBltMode(mode);
     auto job = [&] {
-        const int lines = StretchDIBits(
-            canvas.dc.GetSafeHdc(), 0, 0, kViewWidth, kViewHeight, 0, 0, kWidth, kHeight,
-            bits.data(), info.Info(), DIB_RGB_COLORS, SRCCOPY);
+        const int lines =
+            StretchDIBits(canvas.dc.GetSafeHdc(), 0, 0, kViewWidth, kViewHeight, 0, 0, kWidth,
+                          kHeight, bits.data(), info.Info(), DIB_RGB_COLORS, SRCCOPY);
         if (lines != kHeight) state.SkipWithError("StretchDIBits drew nothing");
     };
     FitFloor floor{bits, bitCount / 8, mode};
@@ -94,8 +95,7 @@ void StretchDIBitsFit(benchmark::State& state, int bitCount, int mode) {
 void StretchBltFit(benchmark::State& state, int bitCount) {
     const GreyBitmapInfo info = MakeInfo(bitCount);
     void* pBits = nullptr;
-    HBITMAP hDib = CreateDIBSection(nullptr, info.Info(),
-                                    DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HBITMAP hDib = CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &pBits, nullptr, 0);
     if (!hDib) {
         state.SkipWithError("no DIB section");
         return;

@@ -21,7 +21,8 @@ constexpr double kMaxBandRatio = 1.3;
 // it the decoded bytes written once into a reused band of the reader's band size.
 void BandFloor(const std::string& path) {
     const PrnBandReader::Budget budget;
-    std::thread reading([&] { benchmark::DoNotOptimize(bench::ReadFileOnce(path, budget.nPieceBytes)); });
+    std::thread reading(
+        [&] { benchmark::DoNotOptimize(bench::ReadFileOnce(path, budget.nPieceBytes)); });
     const std::uint64_t nBandBytes = budget.nBandBytes;
     std::unique_ptr<std::uint8_t[]> band(new std::uint8_t[nBandBytes]);
     std::memset(band.get(), 0, nBandBytes);

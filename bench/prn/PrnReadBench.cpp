@@ -21,7 +21,8 @@ constexpr double kMaxReadRatio = 1.5;
 // The floor: what Read cannot avoid, on its threads (a reading one beside the decoding ones).
 void ReadFloor(const std::string& path) {
     const PrnBandReader::Budget budget;
-    std::thread reading([&] { benchmark::DoNotOptimize(bench::ReadFileOnce(path, budget.nPieceBytes)); });
+    std::thread reading(
+        [&] { benchmark::DoNotOptimize(bench::ReadFileOnce(path, budget.nPieceBytes)); });
     std::unique_ptr<std::uint8_t[]> layers(new std::uint8_t[PrnWorkload::kLayerBytes]);
     bench::WriteEveryByte(layers.get(), PrnWorkload::kLayerBytes, bench::WorkerThreads(), 1);
     reading.join();

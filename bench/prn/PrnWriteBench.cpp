@@ -33,7 +33,8 @@ void WriteFloor(const std::vector<cv::Mat>& layers, const std::uint8_t* pBytes, 
         file.Close();
     });
     for (const cv::Mat& layer : layers)
-        benchmark::DoNotOptimize(bench::ReadEveryByte(layer.data, layer.total(), bench::WorkerThreads()));
+        benchmark::DoNotOptimize(
+            bench::ReadEveryByte(layer.data, layer.total(), bench::WorkerThreads()));
     writing.join();
 }
 

@@ -33,8 +33,8 @@ void DrawFitted(benchmark::State& state, const cv::Mat& image) {
     auto job = [&] { view.DrawImage(&canvas, rcFit, image); };
     auto floor = [&] {
         // The images here are made whole, so their bytes lie in one run.
-        benchmark::DoNotOptimize(bench::ReadEveryByte(
-            image.data, image.total() * image.elemSize(), bench::BoxFilterThreads()));
+        benchmark::DoNotOptimize(bench::ReadEveryByte(image.data, image.total() * image.elemSize(),
+                                                      bench::BoxFilterThreads()));
         bench::WriteEveryByte(viewBytes.data(), viewBytes.size(), 1, 0);
     };
     bench::RunBesideFloor(state, job, floor, {kAllowedRatio, bench::BoxFilterThreads()});

@@ -93,7 +93,7 @@ private:
     DWORD m_exStyle = 0;
     UINT m_id = 0;
     CWnd* m_pPermanent = nullptr;
-    std::unique_ptr<CWnd> m_pTemporary;      // a handle-only wrapper made by CWnd::FromHandle
+    std::unique_ptr<CWnd> m_pTemporary; // a handle-only wrapper made by CWnd::FromHandle
     std::shared_ptr<PixelSurface> m_surface;
     std::unique_ptr<CDC> m_windowDC; // the window DC, made by GetDC and kept until ReleaseDC
     CRect m_rcInvalid;               // client area waiting for WM_PAINT; empty when none

@@ -222,8 +222,7 @@ public:
         const GreyBitmapInfo info = GreyBitmapInfo::Make(nWidth, bTopDown ? -nHeight : nHeight,
                                                          static_cast<WORD>(nBitsPerPixel));
         void* pBits = nullptr;
-        m_bitmap.Attach(
-            CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &pBits, nullptr, 0));
+        m_bitmap.Attach(CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &pBits, nullptr, 0));
         m_nStride = (nWidth * nBitsPerPixel / 8 + 3) / 4 * 4;
         m_pBits = static_cast<BYTE*>(pBits);
         for (int i = 0; m_pBits != nullptr && i < m_nStride * nHeight; ++i)

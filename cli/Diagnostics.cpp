@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 void PrintError(std::string_view sCommand, std::string_view sText) {
     std::string sLine = "tintarium-cli";
@@ -13,15 +12,4 @@ void PrintError(std::string_view sCommand, std::string_view sText) {
 
 std::string SystemReason(const CFileException& e) {
     return e.m_lOsError ? std::strerror(e.m_lOsError) : e.what();
-}
-
-MessageCapture::MessageCapture() {
-    m_previous = SetMessageBoxPresenter([this](const CString& text, UINT) {
-        m_messages.push_back(text.str());
-        return IDOK;
-    });
-}
-
-MessageCapture::~MessageCapture() {
-    SetMessageBoxPresenter(std::move(m_previous));
 }

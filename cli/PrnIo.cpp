@@ -6,6 +6,7 @@
 #include "cli/RefusalTexts.h"
 #include "platform/CFileException.h"
 #include "platform/FileKind.h"
+#include "platform/MessageRecorder.h"
 #include "prn/CPrnFile.h"
 
 #include <filesystem>
@@ -36,7 +37,7 @@ PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
         result.reasons.emplace_back(RefusalText::kNotRegularFile);
         return result;
     }
-    MessageCapture capture;
+    MessageRecorder capture;
     CPrnFile prnFile;
     progress.Begin("reading " + sPath, SizeOrZero(sPath));
     PrnContent& c = result.content;
@@ -53,7 +54,7 @@ PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
             RefusalText::NotEnoughMemory(memory.nNeededBytes, memory.nAvailableBytes));
         return result;
     }
-    result.reasons = InEnglish(capture.Messages());
+    result.reasons = InEnglish(capture.Texts());
     try {
         for (std::string& sReason : HeaderCheck::Inspect(CString(sPath)).Refusals())
             result.reasons.push_back(std::move(sReason));
@@ -70,7 +71,7 @@ PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
 
 bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector<cv::Mat>& layers,
               unsigned nColorBit, int nDpiX, int nDpiY, Progress& progress) {
-    MessageCapture capture;
+    MessageRecorder capture;
     CPrnFile prnFile;
     const unsigned nWidth = layers.empty() ? 0 : static_cast<unsigned>(layers[0].cols);
     const unsigned nHeight = layers.empty() ? 0 : static_cast<unsigned>(layers[0].rows);
@@ -86,7 +87,7 @@ bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector
     }
     progress.Finish();
     if (!bOk) {
-        std::vector<std::string> reasons = InEnglish(capture.Messages());
+        std::vector<std::string> reasons = InEnglish(capture.Texts());
         if (reasons.empty()) reasons.emplace_back(RefusalText::kWriterOutOfMemory);
         PrintReasons(sCommand, sPath, reasons);
     }

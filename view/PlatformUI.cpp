@@ -43,7 +43,7 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 PlatformUI::PlatformUI()
-    : m_bmiBuffer{}, m_pBmpInfo(nullptr), m_pViewDC(nullptr), m_penRed(PS_SOLID, 1, RGB(255, 0, 0)),
+    : m_bmi{}, m_pBmpInfo(nullptr), m_pViewDC(nullptr), m_penRed(PS_SOLID, 1, RGB(255, 0, 0)),
       m_penBlue(PS_SOLID, 1, RGB(0, 0, 255)), m_penSelect(PS_DASH, 1, RGB(255, 0, 255)),
       m_crBack(RGB(19, 27, 38)), m_crRed(RGB(255, 0, 0)), m_crGreen(RGB(0, 255, 0)),
       m_crBlue(RGB(0, 0, 255)), m_dCenterX(0.0), m_dCenterY(0.0), m_dZoom(1.0), m_dPixPerUnitX(0.0),
@@ -66,24 +66,9 @@ PlatformUI::~PlatformUI() {
 }
 
 void PlatformUI::InitBitmapInfo() {
-    m_pBmpInfo = reinterpret_cast<BITMAPINFO*>(m_bmiBuffer);
-    BITMAPINFOHEADER& header = m_pBmpInfo->bmiHeader;
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biPlanes = 1;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = 0;
-    header.biXPelsPerMeter = 0;
-    header.biYPelsPerMeter = 0;
-    header.biClrImportant = 0;
-    header.biClrUsed = 256;
-    RGBQUAD* pPalette = reinterpret_cast<RGBQUAD*>(m_bmiBuffer + sizeof(BITMAPINFOHEADER));
-    for (int i = 0; i < 256; ++i) {
-        const BYTE level = static_cast<BYTE>(i);
-        pPalette[i].rgbBlue = level;
-        pPalette[i].rgbGreen = level;
-        pPalette[i].rgbRed = level;
-        pPalette[i].rgbReserved = 0;
-    }
+    // The size and depth are set for each image drawn.
+    m_bmi = GreyBitmapInfo::Make(0, 0, 8);
+    m_pBmpInfo = m_bmi.Info();
 }
 
 void PlatformUI::SetCallbacks(UINT nTimerID, PaintCallback pfnPaint, SelectCallback pfnSelect,

@@ -3,6 +3,7 @@
 // owner's paint callback and copies the visible part onto its window. Offers wheel zoom about the
 // cursor, right-button panning, left-button selection and a physical coordinate mapping.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GreyBitmapInfo.h"
 #include "platform/window/CStatic.h"
 #include "platform/window/MessageMap.h"
 #include "view/MemoryCanvas.h"
@@ -94,7 +95,7 @@ private:
     // Gives the window DC back to the control.
     void ReleaseViewDC();
 
-    alignas(BITMAPINFO) BYTE m_bmiBuffer[sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)];
+    GreyBitmapInfo m_bmi;
     BITMAPINFO* m_pBmpInfo;
     CDC* m_pViewDC;
     MemoryCanvas m_canvas;

@@ -1,24 +1,25 @@
 // The viewer with the big job: a 4 x 12000 x 9000 file at 1 bit per dot.
 //
 // BM_LoadPrnFile: LoadPrnFile from its start to its return (file read and decoded, layer 0 drawn
-// fitted on screen, list refreshed, composite built), beside the limit of reading the file and
-// writing its layers, planes and composite into fresh memory once (allowed: 1.5 x the limit).
+// fitted on screen, list refreshed, composite built), beside the floor: the file read once on a
+// thread of its own while its layers are written into fresh memory once, then the planes and the
+// composite written into fresh memory once, on the threads the reader and the conversion use.
 //
 // BM_ClickRow*: a real mouse click on a list row, which redraws the view with that layer or
-// the composite, beside reading the image drawn once (the view's goal: 10 x).
+// the composite, beside reading the image drawn once on the threads the smoothing stretch uses.
 #include "app/TintariumDlg.h"
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/dialog/QtDialogTestInput.h"
 #include "platform/qt/dialog/QtDialogs.h"
 #include "prn/CPrnFile.h"
+#include "prn/PrnBandReader.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -37,12 +38,6 @@ public:
     PlatformUI& View() { return m_view; }
     CListCtrl& List() { return m_layerList; }
 };
-
-template <typename Fn> double Seconds(Fn&& fn) {
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The job's folder, holding the big file as the default file; made on first use, removed by
 // main when the run ends.
@@ -90,58 +85,35 @@ BenchDlg& Dialog() {
     return *pDlg;
 }
 
-// Reads the file into fresh memory and writes layers, planes and composite into fresh memory.
-void ReadAndWriteOnce(const std::string& sPath) {
-    CFile cf;
-    cf.Open(CString(sPath), CFile::modeRead | CFile::typeBinary);
-    const auto nLength = static_cast<UINT>(cf.GetLength());
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[nLength]);
-    cf.Read(buffer.get(), nLength);
-    benchmark::DoNotOptimize(buffer.get());
+// The floor of LoadPrnFile; what it makes is freed after the clock stops.
+std::vector<cv::Mat> LoadFloor(const std::string& sPath) {
+    const unsigned nThreads = bench::WorkerThreads();
+    std::thread reading([&] {
+        benchmark::DoNotOptimize(bench::ReadFileOnce(sPath, PrnBandReader::Budget{}.nPieceBytes));
+    });
     std::vector<cv::Mat> images;
     for (int k = 0; k < kLayers + 3; ++k) // layers, then the three planes
         images.emplace_back(kRows, kCols, CV_8UC1);
     images.emplace_back(kRows, kCols, CV_8UC3);
-    for (cv::Mat& image : images) {
-        image.setTo(buffer[0]);
-        benchmark::DoNotOptimize(image.data);
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        if (k == kLayers) reading.join(); // the planes come from the layers read
+        bench::WriteEveryByte(images[k].data, images[k].total() * images[k].elemSize(), nThreads,
+                              0);
     }
+    return images;
 }
 
 void BM_LoadPrnFile(benchmark::State& state) {
     BenchDlg& dlg = Dialog();
     const std::string sPath = (JobFolder() / "Quorvanta.prn").string();
-    double dJob = 0, dLimit = 0;
-    for (auto _ : state) {
-        const double dThis = Seconds([&] { dlg.LoadPrnFile(CString(sPath)); });
-        state.SetIterationTime(dThis);
-        dJob += dThis;
-        dLimit += Seconds([&] { ReadAndWriteOnce(sPath); });
-    }
+    bench::RunBesideFloor(
+        state, [&] { dlg.LoadPrnFile(CString(sPath)); }, [&] { return LoadFloor(sPath); },
+        {kLoadAllowed, 1 + bench::WorkerThreads()});
     if (!dlg.IsLoaded() || dlg.Composite().rows != kRows ||
         dlg.View().GetViewDC()->GetPixel(400, 300) == RGB(19, 27, 38))
         state.SkipWithError("the file was not opened and shown");
-    const double nRuns = static_cast<double>(state.iterations());
-    state.counters["job_ms"] = 1e3 * dJob / nRuns;
-    state.counters["limit_ms"] = 1e3 * dLimit / nRuns;
-    state.counters["x_limit"] = dJob / dLimit;
-    state.counters["allowed_x"] = kLoadAllowed;
 }
 BENCHMARK(BM_LoadPrnFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
-// Sums every byte of the image through row pointers: reading the source once.
-std::uint64_t SumOfBytes(const cv::Mat& image) {
-    const std::size_t nRowBytes = static_cast<std::size_t>(image.cols) * image.elemSize();
-    std::uint64_t nSum = 0;
-    for (int r = 0; r < image.rows; ++r) {
-        const std::uint8_t* pRow = image.ptr<std::uint8_t>(r);
-        std::uint32_t nRowSum = 0;
-        for (std::size_t i = 0; i < nRowBytes; ++i)
-            nRowSum += pRow[i];
-        nSum += nRowSum;
-    }
-    return nSum;
-}
 
 void ClickRow(benchmark::State& state, int nRow) {
     BenchDlg& dlg = Dialog();
@@ -152,18 +124,16 @@ void ClickRow(benchmark::State& state, int nRow) {
     }
     const cv::Mat& image = nRow < 4 ? dlg.Layer(static_cast<std::size_t>(nRow)) : dlg.Composite();
     const CPoint point(rcRow.left + 20, rcRow.CenterPoint().y);
-    double dJob = 0, dLimit = 0;
-    for (auto _ : state) {
-        const double dThis = Seconds([&] { QtDialogTestInput::Click(&dlg.List(), point); });
-        state.SetIterationTime(dThis);
-        dJob += dThis;
-        dLimit += Seconds([&] { benchmark::DoNotOptimize(SumOfBytes(image)); });
+    if (!image.isContinuous()) {
+        state.SkipWithError("the image drawn is not one run of bytes");
+        return;
     }
-    const double nRuns = static_cast<double>(state.iterations());
-    state.counters["job_ms"] = 1e3 * dJob / nRuns;
-    state.counters["limit_ms"] = 1e3 * dLimit / nRuns;
-    state.counters["x_limit"] = dJob / dLimit;
-    state.counters["goal_x"] = kDrawGoal;
+    auto floor = [&] {
+        benchmark::DoNotOptimize(bench::ReadEveryByte(image.data, image.total() * image.elemSize(),
+                                                      bench::BoxFilterThreads()));
+    };
+    bench::RunBesideFloor(state, [&] { QtDialogTestInput::Click(&dlg.List(), point); }, floor,
+                          {kDrawGoal, bench::BoxFilterThreads()});
 }
 
 void BM_ClickRowLayer(benchmark::State& state) {

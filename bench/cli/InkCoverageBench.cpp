@@ -1,13 +1,10 @@
 // The coverage `info` reports (mean ink and inked share per layer, and the total of layers 0-3)
-// on 4 layers of 12000 x 9000 dots, beside the floor: summing every byte of the four layers once,
-// split over the same rows and threads.
+// on 4 layers of 12000 x 9000 dots, beside the floor: summing every byte of the four layers once
+// on the threads the measurement uses.
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "cli/InkCoverage.h"
-#include "prn/ParallelRows.h"
 
-#include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <vector>
@@ -16,12 +13,6 @@ namespace {
 
 constexpr int kWidth = 12000;
 constexpr int kHeight = 9000;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 // Dots of 0 or 255, as a 1-bit file decodes, about half of them inked.
 const std::vector<cv::Mat>& Layers() {
@@ -37,40 +28,21 @@ const std::vector<cv::Mat>& Layers() {
     return layers;
 }
 
-// Reads every byte of the layers once.
-std::uint64_t SumEveryByte(const std::vector<cv::Mat>& layers) {
-    std::atomic<std::uint64_t> total{0};
-    for (const cv::Mat& layer : layers)
-        ForRowsInParallel(layer.rows, layer.cols, [&](std::size_t nBegin, std::size_t nEnd) {
-            const std::uint8_t* p = layer.ptr<std::uint8_t>(static_cast<int>(nBegin));
-            const std::size_t n = (nEnd - nBegin) * static_cast<std::size_t>(layer.cols);
-            std::uint64_t nSum = 0;
-            for (std::size_t i = 0; i < n; ++i)
-                nSum += p[i];
-            total += nSum;
-        });
-    return total;
-}
+// Every dot is read twice, once per layer and once for the total.
+constexpr double kAllowedRatio = 2.0;
 
 void BM_InkCoverage(benchmark::State& state) {
     const std::vector<cv::Mat>& layers = Layers();
-    double dJob = 0, dFloor = 0;
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(SumEveryByte(layers));
-        dFloor += Seconds(t0);
-        t0 = Clock::now();
+    auto job = [&] {
         benchmark::DoNotOptimize(MeasureLayers(layers));
         benchmark::DoNotOptimize(MeasureTotalInk(layers));
-        const double dThis = Seconds(t0);
-        state.SetIterationTime(dThis);
-        dJob += dThis;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["job_ms"] = dJob / n * 1e3;
-    state.counters["floor_ms"] = dFloor / n * 1e3;
-    // Every dot is read twice, once per layer and once for the total: about 2 is expected.
-    state.counters["ratio"] = dJob / dFloor;
+    };
+    auto floor = [&] {
+        for (const cv::Mat& layer : layers)
+            benchmark::DoNotOptimize(
+                bench::ReadEveryByte(layer.data, layer.total(), bench::WorkerThreads()));
+    };
+    bench::RunBesideFloor(state, job, floor, {kAllowedRatio, bench::WorkerThreads()});
 }
 
 BENCHMARK(BM_InkCoverage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,23 +1,21 @@
 // `render --composite` of 4 layers of 12000 x 9000 dots at 1 bit per dot, run in-process as the
-// tool runs it, against the limit: reading the file into fresh memory, writing its layers and the
-// composite into fresh memory once, and encoding a same-size composite to the same format.
+// tool runs it, beside the floor: the file read once on a thread of its own while its layers are
+// written into fresh memory once, the planes and the composite written into fresh memory once on
+// the threads the reader and the conversion use, and a same-size composite encoded to the same
+// format.
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "cli/Cli.h"
 #include "cli/Dither.h"
 #include "cli/ImageOutput.h"
 #include "cli/TestChart.h"
 #include "prn/CPrnFile.h"
+#include "prn/PrnBandReader.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <memory>
 #include <opencv2/core.hpp>
-#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,13 +24,7 @@ namespace {
 
 constexpr int kWidth = 12000;
 constexpr int kHeight = 9000;
-constexpr size_t kDots = size_t{kWidth} * kHeight;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+constexpr double kAllowedRatio = 2.0;
 
 // The job: the test form at this size, dithered to 1 bit, written once per process.
 struct Workload {
@@ -68,67 +60,38 @@ Workload& Job() {
     return job;
 }
 
-// Reads the whole file into memory allocated for it.
-double ReadFileFresh(const std::string& sPath) {
-    const Clock::time_point t0 = Clock::now();
-    int fd = ::open(sPath.c_str(), O_RDONLY);
-    struct stat st {};
-    ::fstat(fd, &st);
-    std::unique_ptr<char[]> buf(new char[static_cast<size_t>(st.st_size)]);
-    size_t nDone = 0;
-    while (nDone < static_cast<size_t>(st.st_size)) {
-        ssize_t n = ::read(fd, buf.get() + nDone, static_cast<size_t>(st.st_size) - nDone);
-        if (n <= 0) break;
-        nDone += static_cast<size_t>(n);
+// The floor; the images it makes are freed after the clock stops.
+std::vector<cv::Mat> RenderFloor(benchmark::State& state, const Workload& job,
+                                 const std::string& sOut) {
+    const unsigned nThreads = bench::WorkerThreads();
+    std::thread reading([&] {
+        benchmark::DoNotOptimize(
+            bench::ReadFileOnce(job.sPrn, PrnBandReader::Budget{}.nPieceBytes));
+    });
+    std::vector<cv::Mat> images;
+    for (int k = 0; k < 4 + 3; ++k) // layers, then the three planes
+        images.emplace_back(kHeight, kWidth, CV_8UC1);
+    images.emplace_back(kHeight, kWidth, CV_8UC3);
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        if (k == 4) reading.join(); // the planes come from the layers read
+        bench::WriteEveryByte(images[k].data, images[k].total() * images[k].elemSize(), nThreads,
+                              0);
     }
-    ::close(fd);
-    benchmark::DoNotOptimize(buf.get());
-    return Seconds(t0);
-}
-
-// Writes nBytes into memory allocated for them (first-touch page faults included).
-double WriteFresh(size_t nBytes) {
-    const Clock::time_point t0 = Clock::now();
-    std::unique_ptr<char[]> buf(new char[nBytes]);
-    std::memset(buf.get(), 1, nBytes);
-    benchmark::DoNotOptimize(buf.get());
-    benchmark::ClobberMemory();
-    return Seconds(t0);
+    if (!WriteImage(sOut, job.composite)) state.SkipWithError("the codec failed");
+    return images;
 }
 
 void BM_RenderComposite(benchmark::State& state, const char* pExt) {
     Workload& job = Job();
     const std::string sOut = (job.dir / (std::string("composite") + pExt)).string();
-    const std::string sLimitOut = (job.dir / (std::string("limit") + pExt)).string();
-    double dLimit = 0, dRead = 0, dLayers = 0, dComposite = 0, dEncode = 0, dRun = 0;
-    for (auto _ : state) {
-        const double r = ReadFileFresh(job.sPrn);
-        const double l = WriteFresh(4 * kDots);
-        const double c = WriteFresh(3 * kDots);
-        Clock::time_point t0 = Clock::now();
-        if (!WriteImage(sLimitOut, job.composite)) state.SkipWithError("the codec failed");
-        const double e = Seconds(t0);
-
+    const std::string sFloorOut = (job.dir / (std::string("floor") + pExt)).string();
+    auto render = [&] {
         const std::string words[] = {"render", job.sPrn, "--composite", "-o", sOut};
-        t0 = Clock::now();
         if (RunCli(words) != 0) state.SkipWithError("render failed");
-        const double dThis = Seconds(t0);
-        state.SetIterationTime(dThis);
-        dRun += dThis;
-        dRead += r;
-        dLayers += l;
-        dComposite += c;
-        dEncode += e;
-        dLimit += r + l + c + e;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["limit_ms"] = dLimit / n * 1e3;
-    state.counters["ratio"] = dRun / dLimit; // goal: at most 2
-    state.counters["read_ms"] = dRead / n * 1e3;
-    state.counters["layers_ms"] = dLayers / n * 1e3;
-    state.counters["composite_ms"] = dComposite / n * 1e3;
-    state.counters["encode_ms"] = dEncode / n * 1e3;
-    state.counters["out_MB"] = static_cast<double>(fs::file_size(sOut)) / 1e6;
+    };
+    bench::RunBesideFloor(state, render, [&] { return RenderFloor(state, job, sFloorOut); },
+                          {kAllowedRatio, 1 + bench::WorkerThreads()});
+    if (fs::exists(sOut)) state.counters["out_MB"] = static_cast<double>(fs::file_size(sOut)) / 1e6;
 }
 
 BENCHMARK_CAPTURE(BM_RenderComposite, png, ".png")

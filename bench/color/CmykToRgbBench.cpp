@@ -1,9 +1,11 @@
-// The composite of 108 MP (four 12000 x 9000 ink layers, about A3 at 720 dpi) against the limit of
-// writing its three planes and the composite into fresh memory once.
-#include "bench/color/BenchClock.h"
+// The composite of 108 MP (four 12000 x 9000 ink layers, about A3 at 720 dpi) beside its floor:
+// reading the four layers once and writing the three planes and the composite into fresh memory
+// once, on the threads the conversion uses.
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "prn/CPrnFile.h"
 
-#include <cstring>
+#include <opencv2/core.hpp>
 #include <vector>
 
 namespace {
@@ -21,13 +23,16 @@ std::vector<cv::Mat> RandomLayers() {
     return layers;
 }
 
-std::vector<cv::Mat> FreshPlanesAndComposite() {
+std::vector<cv::Mat> ReadLayersWriteFreshPlanesAndComposite(const std::vector<cv::Mat>& layers) {
+    const unsigned nThreads = bench::WorkerThreads();
+    for (const cv::Mat& layer : layers)
+        benchmark::DoNotOptimize(bench::ReadEveryByte(layer.data, layer.total(), nThreads));
     std::vector<cv::Mat> fresh;
     for (int i = 0; i < 3; ++i)
         fresh.emplace_back(kRows, kCols, CV_8UC1);
     fresh.emplace_back(kRows, kCols, CV_8UC3);
     for (const cv::Mat& mat : fresh)
-        std::memset(mat.data, 0, mat.total() * mat.elemSize());
+        bench::WriteEveryByte(mat.data, mat.total() * mat.elemSize(), nThreads, 0);
     return fresh;
 }
 
@@ -42,7 +47,8 @@ void BM_CmykToRgbComposite(benchmark::State& state) {
         planes.push_back(composite);
         return planes;
     };
-    bench_clock::RunBesideLimit(state, job, FreshPlanesAndComposite, 1.5);
+    auto floor = [&] { return ReadLayersWriteFreshPlanesAndComposite(layers); };
+    bench::RunBesideFloor(state, job, floor, {1.5, bench::WorkerThreads()});
 }
 BENCHMARK(BM_CmykToRgbComposite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 

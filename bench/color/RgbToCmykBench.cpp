@@ -1,9 +1,11 @@
-// The separation of 108 MP (three 12000 x 9000 colour planes) against the limit of writing its
-// four ink layers into fresh memory once.
-#include "bench/color/BenchClock.h"
+// The separation of 108 MP (three 12000 x 9000 colour planes) beside its floor: reading the three
+// planes once and writing the four ink layers into fresh memory once, on the threads the
+// separation uses.
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "prn/CPrnFile.h"
 
-#include <cstring>
+#include <opencv2/core.hpp>
 #include <vector>
 
 namespace {
@@ -21,11 +23,14 @@ std::vector<cv::Mat> RandomPlanes() {
     return planes;
 }
 
-std::vector<cv::Mat> FreshLayers() {
+std::vector<cv::Mat> ReadPlanesWriteFreshLayers(const std::vector<cv::Mat>& planes) {
+    const unsigned nThreads = bench::WorkerThreads();
+    for (const cv::Mat& plane : planes)
+        benchmark::DoNotOptimize(bench::ReadEveryByte(plane.data, plane.total(), nThreads));
     std::vector<cv::Mat> fresh;
     for (int i = 0; i < 4; ++i) {
         fresh.emplace_back(kRows, kCols, CV_8UC1);
-        std::memset(fresh.back().data, 0, fresh.back().total());
+        bench::WriteEveryByte(fresh.back().data, fresh.back().total(), nThreads, 0);
     }
     return fresh;
 }
@@ -38,7 +43,8 @@ void BM_RgbToCmyk(benchmark::State& state) {
         if (!prnFile.RgbToCmyk(planes, layers)) state.SkipWithError("RgbToCmyk refused the planes");
         return layers;
     };
-    bench_clock::RunBesideLimit(state, job, FreshLayers, 2.0);
+    auto floor = [&] { return ReadPlanesWriteFreshLayers(planes); };
+    bench::RunBesideFloor(state, job, floor, {2.0, bench::WorkerThreads()});
 }
 BENCHMARK(BM_RgbToCmyk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 

@@ -1,19 +1,15 @@
 // The inspector's core on four 12000 x 9000 1-bit layers (about A3 at 720 dpi): a 1600 x 1000
-// frame with every plate and the total-ink overlay at fit, 1:1, 0.5x, just above 8 dots per pixel
-// (the reductions' most texels per pixel), 8x and 32x beside the frame-time limits (16 ms, 8 ms
-// at fit and 1:1), beside filling the frame once and with both threads' processor time; the readout
-// at the 101 x 101 window beside its 1 ms limit; the selection figures over the whole job beside a
-// two-thread pass that reads every layer once (allowed 1.5 x).
+// frame with every plate and the total-ink overlay at fit, 1:1, 8x and 32x held to the frame-time
+// limits (16 ms, 8 ms at fit and 1:1), beside the floor of writing the frame once on the threads
+// the renderer uses; the readout at the 101 x 101 window held to 1 ms, beside reading the window's
+// dots once; the selection figures over the whole job beside reading every layer once on the
+// threads the statistics use (allowed 1.5 x); the overview beside reading every layer once.
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "inspect/Readout.h"
 #include "inspect/SelectionStats.h"
 #include "inspect/ViewRenderer.h"
-#include "prn/ParallelRows.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstring>
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -22,20 +18,6 @@ constexpr int kCols = 12000;
 constexpr int kRows = 9000;
 constexpr int kViewW = 1600;
 constexpr int kViewH = 1000;
-
-// The processor time of every thread of the process, in seconds: on a shared, loaded machine
-// it says what the work cost where the wall clock also counts the waits for a core.
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-template <typename Fn> double Seconds(Fn&& fn) {
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The job with its overview levels, built once for the process.
 struct Workload {
@@ -66,8 +48,13 @@ struct Workload {
     }
 };
 
-// Each iteration times one frame and one fill of the frame's memory; counters: the frame and
-// the fill in ms and the frame-time limit.
+// Reads every byte of every layer once, each layer split over nThreads.
+void ReadEveryLayerOnce(const InspectedJob& job, unsigned nThreads) {
+    for (const cv::Mat& layer : job.layers)
+        benchmark::DoNotOptimize(bench::ReadEveryByte(layer.data, layer.total(), nThreads));
+}
+
+// One frame beside writing the frame's memory once, held to the frame-time limit.
 void RunFrame(benchmark::State& state, double dZoom, double dLimitMs) {
     Workload& w = Workload::Get();
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(kViewW) * kViewH);
@@ -85,27 +72,15 @@ void RunFrame(benchmark::State& state, double dZoom, double dLimitMs) {
     overlay.bEnabled = true;
     overlay.nWindow = OverlaySettings::DefaultWindow(1);
     w.renderer->Render(view, w.plates, overlay, target);
-    double dFrame = 0, dFill = 0, dBest = 1e300, dCpu = 0;
-    int nRuns = 0;
-    for (auto _ : state) {
-        const double dCpuStart = ProcessCpuSeconds();
-        const double d = Seconds([&] { w.renderer->Render(view, w.plates, overlay, target); });
-        dCpu += ProcessCpuSeconds() - dCpuStart;
-        dFill += Seconds([&] { std::memset(frame.data(), nRuns, frame.size() * 4); });
-        benchmark::DoNotOptimize(frame.data());
-        state.SetIterationTime(d);
-        dFrame += d;
-        dBest = std::min(dBest, d);
-        ++nRuns;
-    }
+    std::uint8_t nFill = 0;
+    bench::RunBesideFloor(
+        state, [&] { w.renderer->Render(view, w.plates, overlay, target); },
+        [&] {
+            bench::WriteEveryByte(reinterpret_cast<std::uint8_t*>(frame.data()), frame.size() * 4,
+                                  bench::WorkerThreads(), ++nFill);
+        },
+        {0, bench::WorkerThreads(), dLimitMs});
     if (w.renderer->LastWasApproximate()) state.SkipWithError("the frame was an approximation");
-    state.counters["frame_ms"] = 1000 * dFrame / nRuns;
-    state.counters["best_frame_ms"] = 1000 * dBest;
-    // Both threads' processor time: the frame's wall time on an idle machine lies between this
-    // and half of it.
-    state.counters["frame_cpu_ms"] = 1000 * dCpu / nRuns;
-    state.counters["fill_ms"] = 1000 * dFill / nRuns;
-    state.counters["limit_ms"] = dLimitMs;
 }
 
 void BM_FrameAtFit(benchmark::State& state) {
@@ -137,56 +112,30 @@ BENCHMARK(BM_FrameAt32x)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 void BM_ReadoutWindow101(benchmark::State& state) {
     Workload& w = Workload::Get();
     double dX = 5000;
-    for (auto _ : state) {
+    auto readout = [&] {
         benchmark::DoNotOptimize(ReadAt(w.job, dX, 4000, 101));
         dX += 1;
-    }
-    state.counters["limit_ms"] = 1;
-}
-BENCHMARK(BM_ReadoutWindow101)->Unit(benchmark::kMillisecond)->Iterations(200);
-
-// Every byte of every layer read once, rows shared between cores as the statistics share them.
-void ReadEveryLayerOnce(const InspectedJob& job, std::vector<std::uint64_t>& sums) {
-    ForRowsInParallel(kRows, kCols * 4, [&](std::size_t nBegin, std::size_t nEnd) {
+    };
+    // The window's dots in every layer, read once.
+    auto floor = [&] {
         std::uint64_t nSum = 0;
-        for (const cv::Mat& layer : job.layers)
-            for (std::size_t y = nBegin; y < nEnd; ++y) {
-                const std::uint8_t* p = layer.ptr<std::uint8_t>(static_cast<int>(y));
-                std::uint32_t nRow = 0;
-                for (int x = 0; x < kCols; ++x)
-                    nRow += p[x];
-                nSum += nRow;
-            }
-        sums[nBegin] = nSum;
-    });
+        for (const cv::Mat& layer : w.job.layers)
+            for (int y = 4000 - 50; y <= 4000 + 50; ++y)
+                nSum += bench::ReadEveryByte(layer.ptr(y) + static_cast<int>(dX) - 50, 101, 1);
+        benchmark::DoNotOptimize(nSum);
+    };
+    bench::RunBesideFloor(state, readout, floor, {0, 1, 1.0});
 }
+BENCHMARK(BM_ReadoutWindow101)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 void StatsBesideReadPass(benchmark::State& state, int nWindow) {
     Workload& w = Workload::Get();
-    std::vector<std::uint64_t> sums(kRows);
-    double dStats = 0, dRead = 0;
-    int nRuns = 0;
-    for (auto _ : state) {
-        double d = 0;
-        const auto stats = [&] {
+    bench::RunBesideFloor(
+        state,
+        [&] {
             benchmark::DoNotOptimize(MeasureSelection(w.job, {0, 0, kCols, kRows}, nWindow, 300));
-        };
-        const auto read = [&] { ReadEveryLayerOnce(w.job, sums); };
-        if (nRuns % 2 == 0) {
-            d = Seconds(stats);
-            dRead += Seconds(read);
-        } else {
-            dRead += Seconds(read);
-            d = Seconds(stats);
-        }
-        state.SetIterationTime(d);
-        dStats += d;
-        ++nRuns;
-    }
-    state.counters["stats_ms"] = 1000 * dStats / nRuns;
-    state.counters["read_pass_ms"] = 1000 * dRead / nRuns;
-    state.counters["ratio"] = dStats / dRead;
-    state.counters["allowed"] = 1.5;
+        },
+        [&] { ReadEveryLayerOnce(w.job, bench::WorkerThreads()); }, {1.5, bench::WorkerThreads()});
 }
 
 void BM_StatsWholeJobWindow1(benchmark::State& state) {
@@ -200,13 +149,16 @@ BENCHMARK(BM_StatsWholeJobWindow11)->Unit(benchmark::kMillisecond)->UseManualTim
 
 void BM_BuildOverview(benchmark::State& state) {
     Workload& w = Workload::Get();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(InkLevels::Build(w.job, {}));
-        benchmark::DoNotOptimize(LightLevels::Build(w.job, DotShader(w.plates, 1), {}));
-    }
+    bench::RunBesideFloor(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(InkLevels::Build(w.job, {}));
+            benchmark::DoNotOptimize(LightLevels::Build(w.job, DotShader(w.plates, 1), {}));
+        },
+        [&] { ReadEveryLayerOnce(w.job, 1); }, {0, 1});
     state.counters["overview_mb"] = OverviewBytes(kCols, kRows, 4) / 1e6;
     state.counters["layers_mb"] = 4.0 * kCols * kRows / 1e6;
 }
-BENCHMARK(BM_BuildOverview)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildOverview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace

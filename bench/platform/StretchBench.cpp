@@ -1,15 +1,16 @@
 // Fitting a 12000 x 9000 print layer (8-bit grey through its palette) and its 24-bit composite into
-// the 804 x 603 view rectangle in HALFTONE mode, beside the limit of reading the source once.
-#include "bench/platform/LimitClock.h"
+// the 804 x 603 view rectangle, beside the floor: HALFTONE reads every source byte once on the
+// threads the box filter draws with, COLORONCOLOR reads one source pixel per view pixel on one
+// thread; both write the view once.
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GreyBitmapInfo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -19,25 +20,8 @@ constexpr int kViewWidth = 804;
 constexpr int kViewHeight = 603;
 constexpr double kAllowed = 10.0;
 
-// A bitmap header with a 256-entry grey ramp behind it.
-struct GreyBitmapInfo {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-};
-
 GreyBitmapInfo MakeInfo(int bitCount) {
-    GreyBitmapInfo info{};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = kWidth;
-    info.header.biHeight = -kHeight;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = static_cast<WORD>(bitCount);
-    info.header.biCompression = BI_RGB;
-    info.header.biClrUsed = bitCount == 8 ? 256 : 0;
-    for (int i = 0; i < 256; ++i)
-        info.colors[i] =
-            RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-    return info;
+    return GreyBitmapInfo::Make(kWidth, -kHeight, static_cast<WORD>(bitCount));
 }
 
 std::vector<BYTE> RandomBytes(std::size_t n) {
@@ -52,24 +36,33 @@ std::vector<BYTE> RandomBytes(std::size_t n) {
     return bytes;
 }
 
-// The limit: one plain pass summing every source byte.
-std::uint64_t SumBytes(const std::vector<BYTE>& bytes) {
-    std::uint64_t total = 0;
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    __m128i acc = _mm_setzero_si128();
-    const __m128i zero = _mm_setzero_si128();
-    for (; k + 16 <= bytes.size(); k += 16)
-        acc = _mm_add_epi64(
-            acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&bytes[k])), zero));
-    std::uint64_t lanes[2];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), acc);
-    total = lanes[0] + lanes[1];
-#endif
-    for (; k < bytes.size(); ++k)
-        total += bytes[k];
-    return total;
-}
+// The floor of a fit: the source read once (every byte for HALFTONE, the sampled pixels for
+// COLORONCOLOR) and every view pixel written once.
+struct FitFloor {
+    const std::vector<BYTE>& bits;
+    int nBytesPerPixel;
+    int mode;
+    std::vector<std::uint32_t> view = std::vector<std::uint32_t>(kViewWidth * kViewHeight);
+
+    unsigned Threads() const { return mode == HALFTONE ? bench::BoxFilterThreads() : 1; }
+    void operator()() {
+        if (mode == HALFTONE) {
+            benchmark::DoNotOptimize(bench::ReadEveryByte(bits.data(), bits.size(), Threads()));
+        } else {
+            std::uint64_t nSum = 0;
+            for (int y = 0; y < kViewHeight; ++y) {
+                const std::size_t nRow = static_cast<std::size_t>(y) * kHeight / kViewHeight;
+                for (int x = 0; x < kViewWidth; ++x)
+                    nSum +=
+                        bits[(nRow * kWidth + static_cast<std::size_t>(x) * kWidth / kViewWidth) *
+                             nBytesPerPixel];
+            }
+            benchmark::DoNotOptimize(nSum);
+        }
+        bench::WriteEveryByte(reinterpret_cast<std::uint8_t*>(view.data()),
+                              view.size() * sizeof(std::uint32_t), 1, 0);
+    }
+};
 
 // The view's memory canvas: a DC with a 32-bit bitmap of the view's size selected.
 struct Canvas {
@@ -89,21 +82,20 @@ void StretchDIBitsFit(benchmark::State& state, int bitCount, int mode) {
     Canvas canvas;
     canvas.dc.SetStretchBltMode(mode);
     auto job = [&] {
-        const int lines = StretchDIBits(
-            canvas.dc.GetSafeHdc(), 0, 0, kViewWidth, kViewHeight, 0, 0, kWidth, kHeight,
-            bits.data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+        const int lines =
+            StretchDIBits(canvas.dc.GetSafeHdc(), 0, 0, kViewWidth, kViewHeight, 0, 0, kWidth,
+                          kHeight, bits.data(), info.Info(), DIB_RGB_COLORS, SRCCOPY);
         if (lines != kHeight) state.SkipWithError("StretchDIBits drew nothing");
     };
-    auto limit = [&] { benchmark::DoNotOptimize(SumBytes(bits)); };
-    limit_clock::RunBesideLimit(state, job, limit, kAllowed);
+    FitFloor floor{bits, bitCount / 8, mode};
+    bench::RunBesideFloor(state, job, floor, {kAllowed, floor.Threads()});
 }
 
 // The view's own path: StretchBlt from a DIB section selected into a memory DC.
 void StretchBltFit(benchmark::State& state, int bitCount) {
     const GreyBitmapInfo info = MakeInfo(bitCount);
     void* pBits = nullptr;
-    HBITMAP hDib = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info),
-                                    DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HBITMAP hDib = CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &pBits, nullptr, 0);
     if (!hDib) {
         state.SkipWithError("no DIB section");
         return;
@@ -122,8 +114,8 @@ void StretchBltFit(benchmark::State& state, int bitCount) {
         canvas.dc.StretchBlt(0, 0, kViewWidth, kViewHeight, &source, 0, 0, kWidth, kHeight,
                              SRCCOPY);
     };
-    auto limit = [&] { benchmark::DoNotOptimize(SumBytes(bits)); };
-    limit_clock::RunBesideLimit(state, job, limit, kAllowed);
+    FitFloor floor{bits, bitCount / 8, HALFTONE};
+    bench::RunBesideFloor(state, job, floor, {kAllowed, floor.Threads()});
     source.SelectObject(pOld);
 }
 

@@ -2,7 +2,6 @@
 // The benchmark workload: 4 ink layers of 12000 x 9000 dots (about A3 at 720 dpi), and the same
 // layers written as ".prn" files at 1, 2, 4 and 8 bits per dot in a scratch folder (in memory
 // when /dev/shm exists, so the files stay in the page cache and writes never wait for a disk).
-#include <chrono>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <string>
@@ -33,11 +32,6 @@ private:
     std::vector<cv::Mat> m_layers;
     std::string m_files[9];
 };
-
-// Seconds since `start`.
-inline double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The memory the process has now and its peak since the last reset, in bytes (Linux).
 std::uint64_t ResidentBytes();

@@ -1,18 +1,17 @@
-// Write of the 4 x 12000 x 9000 workload at every depth beside its limit: reading the layers
-// once plus writing the output file once. Each iteration measures both, so that both see the
-// same machine; the ratio compares the fastest of each.
+// Write of the 4 x 12000 x 9000 workload at every depth beside its floor: reading the layers
+// once while the output file is written once, on the threads Write uses. Each iteration measures
+// both, so that both see the same machine.
 #include "PrnWorkload.h"
 
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "platform/CFile.h"
 #include "prn/CPrnFile.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -23,36 +22,20 @@ std::uint64_t FileSize(unsigned nColorBit) {
     return 48 + nLineBytes * PrnWorkload::kHeight * PrnWorkload::kLayers;
 }
 
-// One read of every dot, folded so that the compiler must do it.
-std::uint64_t ReadAll(const std::vector<cv::Mat>& layers) {
-    std::uint64_t a = 0, b = 0;
+// The floor: every layer read once on the threads Write encodes with, while another thread writes
+// a file of the output's size through CFile, as Write does.
+void WriteFloor(const std::vector<cv::Mat>& layers, const std::uint8_t* pBytes, std::uint64_t nSize,
+                const std::string& path) {
+    std::thread writing([&] {
+        CFile file;
+        file.Open(CString(path), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+        file.Write(pBytes, static_cast<UINT>(nSize));
+        file.Close();
+    });
     for (const cv::Mat& layer : layers)
-        for (int y = 0; y < layer.rows; ++y) {
-            const std::uint8_t* pRow = layer.ptr<std::uint8_t>(y);
-            int x = 0;
-            for (; x + 16 <= layer.cols; x += 16) {
-                std::uint64_t w0, w1;
-                std::memcpy(&w0, pRow + x, 8);
-                std::memcpy(&w1, pRow + x + 8, 8);
-                a ^= w0;
-                b += w1;
-            }
-            for (; x < layer.cols; ++x)
-                a += pRow[x];
-        }
-    return a ^ b;
-}
-
-// The limit: every layer read once, then a file of the output's size written through CFile.
-double WriteLimitSeconds(const std::vector<cv::Mat>& layers, const std::uint8_t* pBytes,
-                         std::uint64_t nSize, const std::string& path) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ReadAll(layers));
-    CFile file;
-    file.Open(CString(path), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
-    file.Write(pBytes, static_cast<UINT>(nSize));
-    file.Close();
-    return SecondsSince(start);
+        benchmark::DoNotOptimize(
+            bench::ReadEveryByte(layer.data, layer.total(), bench::WorkerThreads()));
+    writing.join();
 }
 
 void BM_Write(benchmark::State& state) {
@@ -65,31 +48,22 @@ void BM_Write(benchmark::State& state) {
     std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[nSize]);
     std::memset(bytes.get(), 0x5A, nSize);
     const std::string path = workload.Scratch("write.prn");
-    double dBestWrite = std::numeric_limits<double>::max();
-    double dBestLimit = std::numeric_limits<double>::max();
-    for (auto _ : state) {
-        dBestLimit = std::min(dBestLimit, WriteLimitSeconds(layers, bytes.get(), nSize, path));
-        // Write stores the codes in the layers: give it the original dots every time.
+    const std::string floorPath = workload.Scratch("write-floor.prn");
+    // Write stores the codes in the layers: give it the original dots every time.
+    auto restore = [&] {
         for (std::size_t k = 0; k < layers.size(); ++k)
             workload.Layers()[k].copyTo(layers[k]);
-
-        const auto start = std::chrono::steady_clock::now();
+    };
+    auto job = [&] {
         CPrnFile file;
-        const bool bWritten = file.Write(CString(path), PrnWorkload::kWidth, PrnWorkload::kHeight,
-                                         PrnWorkload::kLayers, nColorBit, 720, 720, layers, false);
-        const double dSeconds = SecondsSince(start);
-        if (!bWritten) {
+        if (!file.Write(CString(path), PrnWorkload::kWidth, PrnWorkload::kHeight,
+                        PrnWorkload::kLayers, nColorBit, 720, 720, layers, false))
             state.SkipWithError("Write refused the workload");
-            break;
-        }
-        state.SetIterationTime(dSeconds);
-        dBestWrite = std::min(dBestWrite, dSeconds);
-    }
+    };
+    auto floor = [&] { WriteFloor(layers, bytes.get(), nSize, floorPath); };
+    bench::RunBesideFloor(state, job, floor, {kMaxWriteRatio, 1 + bench::WorkerThreads()}, restore);
     std::filesystem::remove(path);
-    state.counters["best_ms"] = dBestWrite * 1e3;
-    state.counters["limit_ms"] = dBestLimit * 1e3;
-    state.counters["ratio"] = dBestWrite / dBestLimit;
-    state.counters["max_ratio"] = kMaxWriteRatio;
+    std::filesystem::remove(floorPath);
 }
 
 BENCHMARK(BM_Write)

@@ -1,16 +1,17 @@
 // Drawing a 12000 x 9000 layer, and the 3-channel composite of that size, fitted into the
-// 804 x 603 area the main dialog gives it, in HALFTONE; each beside the limit of reading the
-// source once (goal: at most 10 times the limit).
-#include "bench/view/SourceLimit.h"
+// 804 x 603 area the main dialog gives it, in HALFTONE; each beside the floor of reading the
+// source once on the threads the smoothing stretch draws with and writing the view once.
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "view/PlatformUI.h"
 
-#include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
 constexpr int kRows = 9000;
 constexpr int kCols = 12000;
-constexpr double kGoalTimesLimit = 10.0;
+constexpr double kAllowedRatio = 10.0;
 
 cv::Mat RandomImage(int nType, int nCols = kCols) {
     cv::Mat image(kRows, nCols, nType);
@@ -28,19 +29,15 @@ void DrawFitted(benchmark::State& state, const cv::Mat& image) {
     canvas.SelectObject(&bitmap);
     const CRect rcFit(0, 12, 804, 615); // 12000 x 9000 fitted into 804 x 627
 
-    double dLimit = 0.0, dDraw = 0.0;
-    for (auto _ : state) {
-        const double dSeconds =
-            view_bench::SecondsOf([&] { view.DrawImage(&canvas, rcFit, image); });
-        state.SetIterationTime(dSeconds);
-        dDraw += dSeconds;
-        dLimit +=
-            view_bench::SecondsOf([&] { benchmark::DoNotOptimize(view_bench::SumOfBytes(image)); });
-    }
-    const double nRuns = static_cast<double>(state.iterations());
-    state.counters["limit_ms"] = 1e3 * dLimit / nRuns;
-    state.counters["x_limit"] = dDraw / dLimit;
-    state.counters["goal_x"] = kGoalTimesLimit;
+    std::vector<std::uint8_t> viewBytes(std::size_t{804} * 627 * 4);
+    auto job = [&] { view.DrawImage(&canvas, rcFit, image); };
+    auto floor = [&] {
+        // The images here are made whole, so their bytes lie in one run.
+        benchmark::DoNotOptimize(bench::ReadEveryByte(image.data, image.total() * image.elemSize(),
+                                                      bench::BoxFilterThreads()));
+        bench::WriteEveryByte(viewBytes.data(), viewBytes.size(), 1, 0);
+    };
+    bench::RunBesideFloor(state, job, floor, {kAllowedRatio, bench::BoxFilterThreads()});
     if (canvas.GetPixel(400, 300) == CLR_INVALID) state.SkipWithError("nothing was drawn");
 }
 

@@ -1,12 +1,15 @@
 // One frame of Refresh on the main dialog's 804 x 627 view zoomed to 8.0: the canvas is then
-// 6432 x 5016, filled, painted and its viewport copied to the window. Measured and reported.
+// 6432 x 5016, filled, painted and its viewport copied to the window. Beside the floor: the
+// canvas and the view written once on one thread, as Refresh fills them, and for the fitted layer
+// its source read once on the threads the smoothing stretch draws with.
+#include "bench/support/BesideFloor.h"
+#include "bench/support/Floors.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/window/Window.h"
 #include "view/PlatformUI.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -36,7 +39,9 @@ void FittedLayerPaint(CDC* pDC, CPen*, CPen*, CBrush*, CBrush*, CBrush*, CRect r
     g_pView->DrawImage(pDC, rcFit, Layer());
 }
 
-void RunFrames(benchmark::State& state, PaintCallback pfnPaint) {
+constexpr double kAllowedRatio = 10.0;
+
+void RunFrames(benchmark::State& state, PaintCallback pfnPaint, bool bReadsLayer) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "view_bench";
@@ -58,10 +63,21 @@ void RunFrames(benchmark::State& state, PaintCallback pfnPaint) {
     if (view.GetCanvasSize() != CSize(8 * kViewWidth, 8 * kViewHeight))
         state.SkipWithError("the canvas was not laid out for zoom 8");
 
-    for (auto _ : state) {
+    std::vector<std::uint8_t> canvasBytes(std::size_t{8 * kViewWidth} * 8 * kViewHeight * 4);
+    std::vector<std::uint8_t> viewBytes(std::size_t{kViewWidth} * kViewHeight * 4);
+    auto job = [&] {
         view.SetDirty();
         view.Refresh();
-    }
+    };
+    auto floor = [&] {
+        if (bReadsLayer)
+            benchmark::DoNotOptimize(
+                bench::ReadEveryByte(Layer().data, Layer().total(), bench::BoxFilterThreads()));
+        bench::WriteEveryByte(canvasBytes.data(), canvasBytes.size(), 1, 0);
+        bench::WriteEveryByte(viewBytes.data(), viewBytes.size(), 1, 0);
+    };
+    bench::RunBesideFloor(state, job, floor,
+                          {kAllowedRatio, bReadsLayer ? bench::BoxFilterThreads() : 1u});
     state.counters["canvas_mpix"] =
         static_cast<double>(view.GetCanvasSize().cx) * view.GetCanvasSize().cy / 1e6;
     g_pView = nullptr;
@@ -70,13 +86,16 @@ void RunFrames(benchmark::State& state, PaintCallback pfnPaint) {
 }
 
 void BM_RefreshZoom8(benchmark::State& state) {
-    RunFrames(state, NoPaint);
+    RunFrames(state, NoPaint, false);
 }
-BENCHMARK(BM_RefreshZoom8)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RefreshZoom8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_RefreshZoom8FittedLayer(benchmark::State& state) {
-    RunFrames(state, FittedLayerPaint);
+    RunFrames(state, FittedLayerPaint, true);
 }
-BENCHMARK(BM_RefreshZoom8FittedLayer)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RefreshZoom8FittedLayer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 } // namespace

@@ -18,8 +18,8 @@ namespace {
 
 // The first visible, enabled tab-stop control of the dialog; null when none.
 HWND FirstTabStop(HWND hDialog) {
-    for (HWND hChild : hDialog->m_children) {
-        const DWORD dwStyle = hChild->m_style;
+    for (HWND hChild : hDialog->Children()) {
+        const DWORD dwStyle = hChild->Style();
         if ((dwStyle & WS_CHILD) != 0 && (dwStyle & WS_TABSTOP) != 0 &&
             (dwStyle & WS_VISIBLE) != 0 && (dwStyle & WS_DISABLED) == 0)
             return hChild;
@@ -188,13 +188,13 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     }
     if (pMsg->wParam != static_cast<WPARAM>(VK_RETURN)) return CWnd::PreTranslateMessage(pMsg);
     // A focused push button of this dialog takes Enter itself.
-    if (pMsg->hwnd != m_hWnd && IsPushButton(pMsg->hwnd) && pMsg->hwnd->m_parent == m_hWnd) {
+    if (pMsg->hwnd != m_hWnd && IsPushButton(pMsg->hwnd) && pMsg->hwnd->Parent() == m_hWnd) {
         ::SendMessage(pMsg->hwnd, BM_CLICK, 0, 0);
         return TRUE;
     }
     HWND hDefault = FindDefaultPushButton(m_hWnd);
     if (hDefault != nullptr) {
-        if ((hDefault->m_style & WS_DISABLED) == 0) ::SendMessage(hDefault, BM_CLICK, 0, 0);
+        if ((hDefault->Style() & WS_DISABLED) == 0) ::SendMessage(hDefault, BM_CLICK, 0, 0);
         return TRUE;
     }
     SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDOK), BN_CLICKED), 0);

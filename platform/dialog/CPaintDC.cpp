@@ -6,7 +6,7 @@ CPaintDC::CPaintDC(CWnd* pWnd) {
     HWND hWnd = pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr;
     if (!IsWindow(hWnd)) return;
     m_hWnd = hWnd;
-    AttachSurface(hWnd->m_surface, [hWnd](const CRect& rcChanged) {
+    AttachSurface(hWnd->Surface(), [hWnd](const CRect& rcChanged) {
         if (IsWindow(hWnd)) hWnd->RequestRepaint(rcChanged);
     });
 }

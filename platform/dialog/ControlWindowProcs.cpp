@@ -8,14 +8,14 @@
 
 bool IsPushButton(HWND hWnd) {
     if (!IsWindow(hWnd) || strcasecmp(hWnd->ClassName().c_str(), WC_BUTTON) != 0) return false;
-    const DWORD dwType = hWnd->m_style & BS_TYPEMASK;
+    const DWORD dwType = hWnd->Style() & BS_TYPEMASK;
     return dwType == BS_PUSHBUTTON || dwType == BS_DEFPUSHBUTTON;
 }
 
 HWND FindDefaultPushButton(HWND hDialog) {
     if (!IsWindow(hDialog)) return nullptr;
-    for (HWND hChild : hDialog->m_children) {
-        if (IsPushButton(hChild) && (hChild->m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+    for (HWND hChild : hDialog->Children()) {
+        if (IsPushButton(hChild) && (hChild->Style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             return hChild;
     }
     return nullptr;
@@ -29,7 +29,7 @@ LRESULT DialogWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case DM_GETDEFID: {
         HWND hDefault = FindDefaultPushButton(hWnd);
         if (hDefault == nullptr) return 0;
-        return static_cast<LRESULT>(MAKEWPARAM(static_cast<WORD>(hDefault->m_id), DC_HASDEFID));
+        return static_cast<LRESULT>(MAKEWPARAM(static_cast<WORD>(hDefault->Id()), DC_HASDEFID));
     }
     default:
         return DefWindowProc(hWnd, message, wParam, lParam);
@@ -38,10 +38,10 @@ LRESULT DialogWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
 
 LRESULT ButtonWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BM_CLICK) {
-        if (!IsWindow(hWnd) || (hWnd->m_style & WS_DISABLED) != 0 || hWnd->m_parent == nullptr)
+        if (!IsWindow(hWnd) || (hWnd->Style() & WS_DISABLED) != 0 || hWnd->Parent() == nullptr)
             return 0;
-        SendMessage(hWnd->m_parent, WM_COMMAND,
-                    MAKEWPARAM(static_cast<WORD>(hWnd->m_id), static_cast<WORD>(BN_CLICKED)),
+        SendMessage(hWnd->Parent(), WM_COMMAND,
+                    MAKEWPARAM(static_cast<WORD>(hWnd->Id()), static_cast<WORD>(BN_CLICKED)),
                     reinterpret_cast<LPARAM>(hWnd));
         return 0;
     }

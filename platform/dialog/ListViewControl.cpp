@@ -4,6 +4,6 @@
 #include "platform/window/WindowFunctions.h"
 
 ListViewControl* ListViewOf(HWND hWnd) {
-    if (!IsWindow(hWnd) || hWnd->m_bDestroying) return nullptr;
+    if (!IsWindow(hWnd) || hWnd->IsDestroying()) return nullptr;
     return dynamic_cast<ListViewControl*>(hWnd);
 }

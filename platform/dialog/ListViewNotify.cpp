@@ -14,11 +14,11 @@ constexpr int kTextMax = 260;
 constexpr std::size_t kOwnerTextMax = 1024;
 
 LRESULT SendToParent(HWND hList, NMHDR& header, UINT code) {
-    if (!IsWindow(hList) || hList->m_bDestroying || !IsWindow(hList->m_parent)) return 0;
+    if (!IsWindow(hList) || hList->IsDestroying() || !IsWindow(hList->Parent())) return 0;
     header.hwndFrom = hList;
-    header.idFrom = hList->m_id;
+    header.idFrom = hList->Id();
     header.code = code;
-    return SendMessage(hList->m_parent, WM_NOTIFY, static_cast<WPARAM>(hList->m_id),
+    return SendMessage(hList->Parent(), WM_NOTIFY, static_cast<WPARAM>(hList->Id()),
                        reinterpret_cast<LPARAM>(&header));
 }
 

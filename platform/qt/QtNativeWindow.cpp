@@ -155,13 +155,13 @@ void QtNativeWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void QtNativeWindow::TextChanged() {
     if (m_widget && m_widget->isWindow())
-        m_widget->setWindowTitle(QString::fromStdString(m_text.str()));
+        m_widget->setWindowTitle(QString::fromStdString(Text().str()));
 }
 
 void QtNativeWindow::StyleChanged(DWORD /*oldStyle*/) {
     if (!m_widget) return;
-    m_widget->setFocusPolicy((m_style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
-    const bool bAcceptsFiles = (m_exStyle & WS_EX_ACCEPTFILES) != 0;
+    m_widget->setFocusPolicy((Style() & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
+    const bool bAcceptsFiles = (ExStyle() & WS_EX_ACCEPTFILES) != 0;
     if (m_widget->acceptDrops() != bAcceptsFiles) m_widget->setAcceptDrops(bAcceptsFiles);
 }
 
@@ -179,7 +179,7 @@ std::vector<CString> DroppedFiles(const QMimeData* pData) {
 } // namespace
 
 bool QtNativeWindow::FilterDrop(QEvent* pEvent) {
-    if ((m_exStyle & WS_EX_ACCEPTFILES) == 0) return false;
+    if ((ExStyle() & WS_EX_ACCEPTFILES) == 0) return false;
     auto* pDrop = static_cast<QDropEvent*>(pEvent);
     std::vector<CString> paths = DroppedFiles(pDrop->mimeData());
     if (paths.empty()) return false;

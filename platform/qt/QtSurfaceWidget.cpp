@@ -24,7 +24,7 @@ void QtSurfaceWidget::paintEvent(QPaintEvent* pEvent) {
         painter.fillRect(pEvent->rect(), palette().window());
         return;
     }
-    const PixelSurface& surface = *m_pWindow->m_surface;
+    const PixelSurface& surface = *m_pWindow->Surface();
     if (!surface.IsEmpty()) {
         const QImage image(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width,
                            surface.height, static_cast<qsizetype>(surface.stride) * 4,

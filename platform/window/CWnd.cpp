@@ -41,12 +41,12 @@ BOOL CWnd::DestroyWindow() {
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
-    if (m_hWnd != nullptr || !WindowSystem::IsLive(hWnd) || hWnd->m_bDestroying ||
-        hWnd->m_pPermanent != nullptr)
+    if (m_hWnd != nullptr || !WindowSystem::IsLive(hWnd) || hWnd->IsDestroying() ||
+        hWnd->Owner() != nullptr)
         return FALSE;
     m_hWnd = hWnd;
     PreSubclassWindow();
-    hWnd->m_pPermanent = this;
+    WindowSystem::Bind(hWnd, this);
     return TRUE;
 }
 
@@ -59,23 +59,19 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
 HWND CWnd::UnsubclassWindow() {
     HWND hWnd = m_hWnd;
     if (hWnd == nullptr) return nullptr;
-    if (WindowSystem::IsLive(hWnd) && hWnd->m_pPermanent == this) hWnd->m_pPermanent = nullptr;
+    WindowSystem::Unbind(hWnd, this);
     m_hWnd = nullptr;
     return hWnd;
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
     if (!WindowSystem::IsLive(hWnd)) return nullptr;
-    if (hWnd->m_pPermanent != nullptr) return hWnd->m_pPermanent;
-    if (!hWnd->m_pTemporary) {
-        hWnd->m_pTemporary = std::make_unique<CWnd>();
-        hWnd->m_pTemporary->m_hWnd = hWnd;
-    }
-    return hWnd->m_pTemporary.get();
+    if (hWnd->Owner() != nullptr) return hWnd->Owner();
+    return WindowSystem::HandleWrapper(hWnd);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-    return WindowSystem::IsLive(hWnd) ? hWnd->m_pPermanent : nullptr;
+    return WindowSystem::IsLive(hWnd) ? hWnd->Owner() : nullptr;
 }
 
 CWnd* CWnd::GetDlgItem(int nID) const {
@@ -83,11 +79,11 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 }
 
 int CWnd::GetDlgCtrlID() const {
-    return WindowSystem::IsLive(m_hWnd) ? static_cast<int>(m_hWnd->m_id) : 0;
+    return WindowSystem::IsLive(m_hWnd) ? static_cast<int>(m_hWnd->Id()) : 0;
 }
 
 CWnd* CWnd::GetParent() const {
-    return WindowSystem::IsLive(m_hWnd) ? FromHandle(m_hWnd->m_parent) : nullptr;
+    return WindowSystem::IsLive(m_hWnd) ? FromHandle(m_hWnd->Parent()) : nullptr;
 }
 
 void CWnd::GetClientRect(LPRECT lpRect) const {
@@ -144,21 +140,15 @@ BOOL CWnd::IsWindowVisible() const {
 }
 
 DWORD CWnd::GetStyle() const {
-    return WindowSystem::IsLive(m_hWnd) ? m_hWnd->m_style : 0;
+    return WindowSystem::IsLive(m_hWnd) ? m_hWnd->Style() : 0;
 }
 
 DWORD CWnd::GetExStyle() const {
-    return WindowSystem::IsLive(m_hWnd) ? m_hWnd->m_exStyle : 0;
+    return WindowSystem::IsLive(m_hWnd) ? m_hWnd->ExStyle() : 0;
 }
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT /*nFlags*/) {
-    if (!WindowSystem::IsLive(m_hWnd)) return FALSE;
-    const DWORD dwOld = m_hWnd->m_style;
-    const DWORD dwNew = (dwOld & ~dwRemove) | dwAdd;
-    if (dwNew == dwOld) return FALSE;
-    m_hWnd->m_style = dwNew;
-    m_hWnd->StyleChanged(dwOld);
-    return TRUE;
+    return WindowSystem::ModifyStyle(m_hWnd, dwRemove, dwAdd) ? TRUE : FALSE;
 }
 
 void CWnd::DragAcceptFiles(BOOL bAccept) {
@@ -192,7 +182,7 @@ BOOL CWnd::ReleaseCapture() {
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer) {
     constexpr UINT kMinimumElapse = 10;
     constexpr UINT kMaximumElapse = 0x7FFFFFFF;
-    if (!WindowSystem::IsLive(m_hWnd) || m_hWnd->m_bDestroying || nIDEvent == 0 ||
+    if (!WindowSystem::IsLive(m_hWnd) || m_hWnd->IsDestroying() || nIDEvent == 0 ||
         lpfnTimer != nullptr)
         return 0;
     nElapse = std::clamp(nElapse, kMinimumElapse, kMaximumElapse);
@@ -234,13 +224,11 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CWnd::SetWindowText(const CString& text) {
-    if (!WindowSystem::IsLive(m_hWnd)) return;
-    m_hWnd->m_text = text;
-    m_hWnd->TextChanged();
+    WindowSystem::SetText(m_hWnd, text);
 }
 
 CString CWnd::GetWindowText() const {
-    return WindowSystem::IsLive(m_hWnd) ? m_hWnd->m_text : CString();
+    return WindowSystem::IsLive(m_hWnd) ? m_hWnd->Text() : CString();
 }
 
 void CWnd::GetWindowText(CString& text) const {

@@ -2,6 +2,9 @@
 // The native side of a window, implemented by a screen backend (the Qt one in platform/qt/).
 // It holds what every window has (class, text, style, id, parent, children, client surface, the
 // window DC) and asks the backend for what only the screen can do. Only platform/ uses it.
+// Everyone reads the record through const accessors; WindowSystem alone changes it, through its
+// own calls that say what may change (creation and destruction, binding the receiving object,
+// visibility, style, text, painting), so the record always agrees with the screen.
 #include "platform/CString.h"
 #include "platform/gdi/Color.h"
 #include "platform/gdi/PixelSurface.h"
@@ -57,25 +60,45 @@ public:
     const std::string& ClassName() const { return m_className; }
     WNDPROC ClassProc() const { return m_classProc; }
     COLORREF ClassBackground() const { return m_crBackground; }
+
+    // --- The window's record; read here, changed only by WindowSystem ---
+    HWND Parent() const { return m_parent; }
+    // In creation order, which is also bottom-to-top z order.
+    const std::vector<HWND>& Children() const { return m_children; }
+    const CString& Text() const { return m_text; }
+    DWORD Style() const { return m_style; }
+    DWORD ExStyle() const { return m_exStyle; }
+    UINT Id() const { return m_id; }
+    // The C++ object that receives this window's messages; null when none is bound.
+    CWnd* Owner() const { return m_pPermanent; }
+    // The client area's pixels, which the screen shows; painting draws into them.
+    const std::shared_ptr<PixelSurface>& Surface() const { return m_surface; }
+    // DestroyWindow has begun: the window takes no new children, focus, timers or painting.
+    bool IsDestroying() const { return m_bDestroying; }
+
+private:
+    // The window system keeps the record consistent with the screen and the window tree
+    // (visibility, parent and child links, owner, painting), so it alone changes it.
+    friend class WindowSystem;
+
     void SetClass(WNDPROC proc, COLORREF crBackground) {
         m_classProc = proc;
         m_crBackground = crBackground;
     }
 
     HWND m_parent = nullptr;
-    std::vector<HWND> m_children; // in creation order, which is also bottom-to-top z order
+    std::vector<HWND> m_children;
     CString m_text;
     DWORD m_style = 0;
     DWORD m_exStyle = 0;
     UINT m_id = 0;
-    CWnd* m_pPermanent = nullptr;            // the C++ object that receives this window's messages
-    std::unique_ptr<CWnd> m_pTemporary;      // a handle-only wrapper made by CWnd::FromHandle
-    std::shared_ptr<PixelSurface> m_surface; // the client area's pixels; what the screen shows
+    CWnd* m_pPermanent = nullptr;
+    std::unique_ptr<CWnd> m_pTemporary; // a handle-only wrapper made by CWnd::FromHandle
+    std::shared_ptr<PixelSurface> m_surface;
     std::unique_ptr<CDC> m_windowDC; // the window DC, made by GetDC and kept until ReleaseDC
     CRect m_rcInvalid;               // client area waiting for WM_PAINT; empty when none
-    bool m_bDestroying = false;      // DestroyWindow has begun
+    bool m_bDestroying = false;
 
-private:
     std::string m_className;
     WNDPROC m_classProc = nullptr;
     COLORREF m_crBackground = 0;

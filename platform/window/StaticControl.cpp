@@ -7,8 +7,8 @@
 #include <algorithm>
 
 LRESULT StaticControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT && (hWnd->m_style & SS_TYPEMASK) == SS_BLACKRECT) {
-        PixelSurface& surface = *hWnd->m_surface;
+    if (message == WM_PAINT && (hWnd->Style() & SS_TYPEMASK) == SS_BLACKRECT) {
+        PixelSurface& surface = *hWnd->Surface();
         std::fill(surface.pixels.begin(), surface.pixels.end(), 0xFF000000u);
         hWnd->RequestRepaint(CRect(0, 0, surface.width, surface.height));
         return 0;

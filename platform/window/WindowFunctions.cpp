@@ -49,7 +49,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!WindowSystem::IsLive(hWnd) || hWnd->m_bDestroying) return FALSE;
+    if (!WindowSystem::IsLive(hWnd) || hWnd->IsDestroying()) return FALSE;
     hWnd->Post(message, wParam, lParam);
     return TRUE;
 }
@@ -69,8 +69,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEWHEEL:
         // A wheel turn nobody used goes on to the parent, so a scrollable container can take it.
-        if ((hWnd->m_style & WS_CHILD) != 0 && hWnd->m_parent != nullptr)
-            return WindowSystem::Send(hWnd->m_parent, message, wParam, lParam);
+        if ((hWnd->Style() & WS_CHILD) != 0 && hWnd->Parent() != nullptr)
+            return WindowSystem::Send(hWnd->Parent(), message, wParam, lParam);
         return 0;
     default:
         return 0;

@@ -53,14 +53,14 @@ void ShowException(const char* pszText) {
 
 void CollectTree(HWND hWnd, std::vector<HWND>& tree) {
     tree.push_back(hWnd);
-    for (HWND hChild : hWnd->m_children)
+    for (HWND hChild : hWnd->Children())
         CollectTree(hChild, tree);
 }
 
 // Resizes the client surface to the client size, keeping the pixels both share; true if changed.
 bool SyncSurface(HWND hWnd) {
     const CSize size = hWnd->ClientSize();
-    PixelSurface& surface = *hWnd->m_surface;
+    PixelSurface& surface = *hWnd->Surface();
     const int cx = std::max(0, static_cast<int>(size.cx));
     const int cy = std::max(0, static_cast<int>(size.cy));
     if (surface.width == cx && surface.height == cy) return false;
@@ -206,6 +206,41 @@ HWND WindowSystem::FindChild(HWND hParent, UINT nID) {
         if (hChild->m_id == nID) return hChild;
     }
     return nullptr;
+}
+
+bool WindowSystem::Bind(HWND hWnd, CWnd* pWnd) {
+    if (!IsLive(hWnd) || hWnd->m_bDestroying || hWnd->m_pPermanent != nullptr) return false;
+    hWnd->m_pPermanent = pWnd;
+    return true;
+}
+
+void WindowSystem::Unbind(HWND hWnd, CWnd* pWnd) {
+    if (IsLive(hWnd) && hWnd->m_pPermanent == pWnd) hWnd->m_pPermanent = nullptr;
+}
+
+CWnd* WindowSystem::HandleWrapper(HWND hWnd) {
+    if (!IsLive(hWnd)) return nullptr;
+    if (!hWnd->m_pTemporary) {
+        hWnd->m_pTemporary = std::make_unique<CWnd>();
+        hWnd->m_pTemporary->m_hWnd = hWnd;
+    }
+    return hWnd->m_pTemporary.get();
+}
+
+void WindowSystem::SetText(HWND hWnd, const CString& text) {
+    if (!IsLive(hWnd)) return;
+    hWnd->m_text = text;
+    hWnd->TextChanged();
+}
+
+bool WindowSystem::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd) {
+    if (!IsLive(hWnd)) return false;
+    const DWORD dwOld = hWnd->m_style;
+    const DWORD dwNew = (dwOld & ~dwRemove) | dwAdd;
+    if (dwNew == dwOld) return false;
+    hWnd->m_style = dwNew;
+    hWnd->StyleChanged(dwOld);
+    return true;
 }
 
 LRESULT WindowSystem::Send(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

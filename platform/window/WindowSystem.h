@@ -27,6 +27,19 @@ public:
     // The direct child with this id; null when none.
     static HWND FindChild(HWND hParent, UINT nID);
 
+    // --- The window record ---
+    // Binds pWnd as the receiver of a live window's messages; false when the window is being
+    // destroyed or another object is bound already.
+    static bool Bind(HWND hWnd, CWnd* pWnd);
+    // Unbinds pWnd if it is the window's receiver.
+    static void Unbind(HWND hWnd, CWnd* pWnd);
+    // A handle-only wrapper for a window with no bound receiver, kept until the window goes.
+    static CWnd* HandleWrapper(HWND hWnd);
+    // Sets the text and tells the backend; nothing happens for a window that does not exist.
+    static void SetText(HWND hWnd, const CString& text);
+    // Removes then adds style bits and tells the backend; false when nothing changed.
+    static bool ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd);
+
     // --- Messages ---
     // Calls the window's WindowProc (or its class procedure); an exception escaping it is shown
     // with AfxMessageBox and the result is 0. Nothing happens for a window that does not exist.

@@ -14,18 +14,18 @@ CRect ClientRectOnScreen(HWND hWnd) {
 }
 
 HWND TopLevelOf(HWND hWnd) {
-    while (hWnd != nullptr && (hWnd->m_style & WS_CHILD) != 0 && hWnd->m_parent != nullptr)
-        hWnd = hWnd->m_parent;
+    while (hWnd != nullptr && (hWnd->Style() & WS_CHILD) != 0 && hWnd->Parent() != nullptr)
+        hWnd = hWnd->Parent();
     return hWnd;
 }
 
 // The deepest visible child window of hWnd (or hWnd itself) whose client area holds the point.
 HWND HitInside(HWND hWnd, CPoint ptScreen) {
-    if ((hWnd->m_style & WS_VISIBLE) == 0 || !ClientRectOnScreen(hWnd).PtInRect(ptScreen))
+    if ((hWnd->Style() & WS_VISIBLE) == 0 || !ClientRectOnScreen(hWnd).PtInRect(ptScreen))
         return nullptr;
     // Later children lie on top of earlier ones.
-    for (auto it = hWnd->m_children.rbegin(); it != hWnd->m_children.rend(); ++it) {
-        if (((*it)->m_style & WS_CHILD) == 0) continue;
+    for (auto it = hWnd->Children().rbegin(); it != hWnd->Children().rend(); ++it) {
+        if (((*it)->Style() & WS_CHILD) == 0) continue;
         if (HWND hHit = HitInside(*it, ptScreen)) return hHit;
     }
     return hWnd;
@@ -48,8 +48,8 @@ HWND WindowSystem::WindowFromPoint(CPoint ptScreen, HWND hHint) {
 
 bool WindowSystem::PreTranslate(MSG& msg) {
     try {
-        for (HWND h = msg.hwnd; IsLive(h); h = h->m_parent) {
-            CWnd* pWnd = h->m_pPermanent;
+        for (HWND h = msg.hwnd; IsLive(h); h = h->Parent()) {
+            CWnd* pWnd = h->Owner();
             if (pWnd != nullptr && pWnd->PreTranslateMessage(&msg)) return true;
         }
     } catch (const std::exception& e) {

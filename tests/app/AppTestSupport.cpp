@@ -10,12 +10,6 @@
 #include <stdexcept>
 #include <utility>
 
-// Leak reports the leak checker ignores in these tests: fontconfig keeps the configuration that
-// Qt's font database loads (FcInitLoadConfigAndFonts) until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 constexpr UINT_PTR kScriptTimer = 4242;

@@ -3,9 +3,9 @@
 // writer, recorders for message boxes and file dialogs, and a dialog that runs modally while a
 // test script drives it with real input from inside its own event loop.
 #include "app/TintariumDlg.h"
+#include "platform/MessageRecorder.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtTestInput.h"
-#include "tests/support/MessageRecorder.h"
 #include "tests/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers for the reader and writer tests: a scratch folder, whole-file bytes, header bytes, a
 // recorder of the messages shown, and a sentinel layer stack that must survive refusals.
+#include "platform/MessageRecorder.h"
 #include "prn/PrnHeader.h"
-#include "tests/support/MessageRecorder.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>

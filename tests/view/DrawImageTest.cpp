@@ -1,5 +1,6 @@
 // Drawing OpenCV images through the view's bitmap header: strides, channel order, halftone
 // shrinking, refusals, and converting DIB sections back to images.
+#include "platform/gdi/GreyBitmapInfo.h"
 #include "view/PlatformUI.h"
 
 #include <gtest/gtest.h>
@@ -218,21 +219,10 @@ TEST(DrawImage, NullTargetIsIgnored) {
 class DibSection {
 public:
     DibSection(int nWidth, int nHeight, int nBitsPerPixel, bool bTopDown) {
-        std::vector<BYTE> buffer(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-        auto* pInfo = reinterpret_cast<BITMAPINFO*>(buffer.data());
-        pInfo->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        pInfo->bmiHeader.biWidth = nWidth;
-        pInfo->bmiHeader.biHeight = bTopDown ? -nHeight : nHeight;
-        pInfo->bmiHeader.biPlanes = 1;
-        pInfo->bmiHeader.biBitCount = static_cast<WORD>(nBitsPerPixel);
-        pInfo->bmiHeader.biCompression = BI_RGB;
-        pInfo->bmiHeader.biClrUsed = nBitsPerPixel == 8 ? 256 : 0;
-        auto* pPalette = reinterpret_cast<RGBQUAD*>(buffer.data() + sizeof(BITMAPINFOHEADER));
-        for (int i = 0; i < 256; ++i)
-            pPalette[i] =
-                RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+        const GreyBitmapInfo info = GreyBitmapInfo::Make(nWidth, bTopDown ? -nHeight : nHeight,
+                                                         static_cast<WORD>(nBitsPerPixel));
         void* pBits = nullptr;
-        m_bitmap.Attach(CreateDIBSection(nullptr, pInfo, DIB_RGB_COLORS, &pBits, nullptr, 0));
+        m_bitmap.Attach(CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &pBits, nullptr, 0));
         m_nStride = (nWidth * nBitsPerPixel / 8 + 3) / 4 * 4;
         m_pBits = static_cast<BYTE*>(pBits);
         for (int i = 0; m_pBits != nullptr && i < m_nStride * nHeight; ++i)

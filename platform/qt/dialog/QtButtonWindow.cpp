@@ -19,7 +19,7 @@ QtButtonWindow::QtButtonWindow(const WindowCreateParams& params, QPushButton* pB
 }
 
 void QtButtonWindow::TextChanged() {
-    if (Widget() != nullptr) m_pButton->setText(QString::fromStdString(m_text.str()));
+    if (Widget() != nullptr) m_pButton->setText(QString::fromStdString(Text().str()));
 }
 
 void QtButtonWindow::StyleChanged(DWORD oldStyle) {
@@ -29,8 +29,8 @@ void QtButtonWindow::StyleChanged(DWORD oldStyle) {
 
 void QtButtonWindow::ApplyStyle() {
     if (Widget() == nullptr) return;
-    m_pButton->setEnabled((m_style & WS_DISABLED) == 0);
-    m_pButton->setDefault((m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    m_pButton->setEnabled((Style() & WS_DISABLED) == 0);
+    m_pButton->setDefault((Style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
 }
 
 LRESULT QtButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

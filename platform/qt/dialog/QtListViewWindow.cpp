@@ -93,11 +93,11 @@ void QtListViewWindow::StyleChanged(DWORD oldStyle) {
 
 void QtListViewWindow::ApplyStyle() {
     if (!m_view) return;
-    m_view->setSelectionMode((m_style & LVS_SINGLESEL) != 0 ? QAbstractItemView::SingleSelection
+    m_view->setSelectionMode((Style() & LVS_SINGLESEL) != 0 ? QAbstractItemView::SingleSelection
                                                             : QAbstractItemView::ExtendedSelection);
-    m_view->horizontalHeader()->setVisible((m_style & LVS_NOCOLUMNHEADER) == 0);
-    m_view->horizontalHeader()->setSectionsClickable((m_style & LVS_NOSORTHEADER) == 0);
-    m_view->setEnabled((m_style & WS_DISABLED) == 0);
+    m_view->horizontalHeader()->setVisible((Style() & LVS_NOCOLUMNHEADER) == 0);
+    m_view->horizontalHeader()->setSectionsClickable((Style() & LVS_NOSORTHEADER) == 0);
+    m_view->setEnabled((Style() & WS_DISABLED) == 0);
 }
 
 void QtListViewWindow::SetExtendedStyle(DWORD dwExStyle) {

@@ -2,9 +2,9 @@
 // exchange and button clicks, through real Qt windows and input.
 #include "TestDialog.h"
 
+#include "platform/MessageRecorder.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/dialog/QtDialogTestInput.h"
-#include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -157,7 +157,7 @@ TEST(DibSection, ThirtyTwoBitSectionsAreDrawnOnOthersAreNot) {
 
 struct BadHeaderCase {
     const char* name;
-    void (*spoil)(BitmapInfoBuffer&, UINT& usage, HANDLE& section);
+    void (*spoil)(GreyBitmapInfo&, UINT& usage, HANDLE& section);
 };
 
 void PrintTo(const BadHeaderCase& c, std::ostream* os) {
@@ -188,39 +188,37 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, DibSectionRefuses,
     ::testing::Values(
         BadHeaderCase{"SixteenBits",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biBitCount = 16; }},
-        BadHeaderCase{"OneBit",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biBitCount = 1; }},
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biBitCount = 16; }},
+        BadHeaderCase{"OneBit", [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biBitCount = 1; }},
         BadHeaderCase{"Compressed",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biCompression = 1; }},
-        BadHeaderCase{"ZeroWidth",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biWidth = 0; }},
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biCompression = 1; }},
+        BadHeaderCase{"ZeroWidth", [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biWidth = 0; }},
         BadHeaderCase{"NegativeWidth",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biWidth = -4; }},
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biWidth = -4; }},
         BadHeaderCase{"ZeroHeight",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biHeight = 0; }},
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biHeight = 0; }},
         BadHeaderCase{"MostNegativeHeight",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biHeight = INT32_MIN; }},
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biHeight = INT32_MIN; }},
         BadHeaderCase{"TwoPlanes",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biPlanes = 2; }},
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biPlanes = 2; }},
         BadHeaderCase{"ShortHeader",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biSize = 12; }},
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biSize = 12; }},
         BadHeaderCase{"PaletteTooLong",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) {
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) {
                           b.header.biBitCount = 8;
                           b.header.biClrUsed = 257;
                       }},
         BadHeaderCase{"ImageSizeTooSmall",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) { b.header.biSizeImage = 47; }},
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) { b.header.biSizeImage = 47; }},
         BadHeaderCase{"Gigantic",
-                      [](BitmapInfoBuffer& b, UINT&, HANDLE&) {
+                      [](GreyBitmapInfo& b, UINT&, HANDLE&) {
                           b.header.biWidth = 0x7FFFFFFF;
                           b.header.biHeight = 0x7FFFFFFF;
                       }},
         BadHeaderCase{"PaletteIndices",
-                      [](BitmapInfoBuffer&, UINT& usage, HANDLE&) { usage = DIB_PAL_COLORS; }},
+                      [](GreyBitmapInfo&, UINT& usage, HANDLE&) { usage = DIB_PAL_COLORS; }},
         BadHeaderCase{"FileSection",
-                      [](BitmapInfoBuffer&, UINT&,
+                      [](GreyBitmapInfo&, UINT&,
                          HANDLE& section) { section = reinterpret_cast<HANDLE>(8); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

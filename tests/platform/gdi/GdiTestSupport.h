@@ -2,6 +2,7 @@
 // Small bitmaps for pixel-level tests: a 32-bit canvas to draw on, source images laid out as DIBs,
 // and a plain per-pixel reference of what a stretch must produce.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GreyBitmapInfo.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,13 +37,6 @@ struct TestCanvas {
     }
 };
 
-// A bitmap header followed by room for a full palette, as callers lay one out.
-struct BitmapInfoBuffer {
-    BITMAPINFOHEADER header{};
-    RGBQUAD colors[256]{};
-    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
-};
-
 // A source image in DIB layout (rows padded to 4 bytes) with its header and palette.
 struct TestImage {
     int width = 0;
@@ -50,23 +44,14 @@ struct TestImage {
     int bitCount = 8;
     bool topDown = true;
     int stride = 0;
-    BitmapInfoBuffer info;
+    GreyBitmapInfo info;
     std::vector<BYTE> bits;
 
     TestImage(int w, int h, int bpp, bool isTopDown)
         : width(w), height(h), bitCount(bpp), topDown(isTopDown) {
         stride = (w * bpp + 31) / 32 * 4;
         bits.assign(static_cast<std::size_t>(stride) * h, 0xEE); // padding keeps 0xEE
-        info.header.biSize = sizeof(BITMAPINFOHEADER);
-        info.header.biWidth = w;
-        info.header.biHeight = isTopDown ? -h : h;
-        info.header.biPlanes = 1;
-        info.header.biBitCount = static_cast<WORD>(bpp);
-        info.header.biCompression = BI_RGB;
-        info.header.biClrUsed = bpp == 8 ? 256 : 0;
-        for (int i = 0; i < 256; ++i)
-            info.colors[i] =
-                RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+        info = GreyBitmapInfo::Make(w, isTopDown ? -h : h, static_cast<WORD>(bpp));
     }
     // The bytes of image row y (0 = top), wherever the row order puts it.
     BYTE* Row(int y) {

@@ -1,8 +1,8 @@
 // Run-time classes, message-map dispatch (derived class first, base handlers doing the default
 // processing), command and notification routing, and exceptions escaping handlers.
 #include "platform/MessageBox.h"
+#include "platform/MessageRecorder.h"
 #include "platform/window/CStatic.h"
-#include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

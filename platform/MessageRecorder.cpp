@@ -1,4 +1,4 @@
-#include "tests/support/MessageRecorder.h"
+#include "platform/MessageRecorder.h"
 
 #include <utility>
 

@@ -1,5 +1,7 @@
 #pragma once
-// A message-box presenter for tests that records what the code under test shows.
+// A message-box presenter that records what is shown instead of showing it: the command line
+// collects the reader's and writer's messages to print them with the file they concern, and tests
+// record what the code under test shows.
 #include "platform/MessageBox.h"
 
 #include <string>

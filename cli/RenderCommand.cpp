@@ -6,6 +6,8 @@
 #include "cli/ImageOutput.h"
 #include "cli/ImageSizeLimit.h"
 #include "cli/PrnIo.h"
+#include "cli/RowImageWriter.h"
+#include "color/InkToLightTable.h"
 #include "color/PlaneInterleaving.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/CFileException.h"
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <system_error>
@@ -139,9 +142,136 @@ bool FitsFormat(const std::string& sPath, const cv::Mat& image) {
     return !sProblem;
 }
 
+std::string LayerPath(const RenderRequest& r, std::uint32_t k) {
+    const std::string sStem = fs::path(r.sInput).stem().string();
+    return (fs::path(r.sOutput) / (sStem + "-layer" + std::to_string(k) + "." + r.sFormat))
+        .string();
+}
+
+// Whether every image of the request is written row by row, as the bands are decoded.
+bool Streams(const RenderRequest& r) {
+    return RowImageWriter::Streams(
+        ImageExtension(r.eWhat == What::kAllLayers ? "layer." + r.sFormat : r.sOutput));
+}
+
+// Why the file's layers cannot give the images asked for; nothing when they can.
+std::optional<std::string> LayerProblem(const RenderRequest& r, const PrnHeader& h) {
+    const auto nColor = static_cast<int>(h.nColor);
+    if (nColor == 0) return "the file holds no layers";
+    if (h.nWidth == 0 || h.nHeight == 0)
+        return "the layers are empty (" + std::to_string(h.nWidth) + " x " +
+               std::to_string(h.nHeight) + " dots)";
+    if (r.eWhat == What::kLayer && r.nLayer >= nColor)
+        return "there is no layer " + std::to_string(r.nLayer) + "; the file has " +
+               Counted(nColor, "layer") +
+               (nColor == 1 ? " (0)" : " (0 to " + std::to_string(nColor - 1) + ")");
+    if (r.eWhat == What::kComposite && nColor < 4)
+        return "a composite needs four layers (cyan, magenta, yellow, black); the file has " +
+               Counted(nColor, "layer");
+    return std::nullopt;
+}
+
+// The composite's row: the light each primary keeps under its ink and the black ink, as
+// CPrnFile::CmykToRgb gives it, in R, G, B order.
+void CompositeRow(const PrnBand& band, std::size_t i, std::uint8_t* pRgb) {
+    const InkToLightTable& table = InkToLightTable::Get();
+    const std::uint8_t* pC = band.Row(0, i);
+    const std::uint8_t* pM = band.Row(1, i);
+    const std::uint8_t* pY = band.Row(2, i);
+    const std::uint8_t* pK = band.Row(3, i);
+    for (std::size_t x = 0; x < band.nWidth; ++x) {
+        const std::uint8_t* pLight = table.UnderBlack(pK[x]);
+        pRgb[3 * x] = pLight[pC[x]];
+        pRgb[3 * x + 1] = pLight[pM[x]];
+        pRgb[3 * x + 2] = pLight[pY[x]];
+    }
+}
+
+// Writes the images row by row as the bands are decoded, so the memory taken is that of a band
+// and a row whatever the size of the job. Every file is written to a temporary that takes its
+// name only once the whole image is written (with --layers all, all of them together).
+int RenderStreaming(const RenderRequest& r, Progress& progress) {
+    PrnBandReader reader;
+    std::vector<std::string> reasons;
+    if (!OpenPrnBands(r.sInput, reader, reasons)) {
+        PrintReasons("render", r.sInput, reasons);
+        return kExitFailed;
+    }
+    const PrnHeader h = reader.GetHeader();
+    if (auto sProblem = LayerProblem(r, h)) return Fail(r.sInput, *sProblem);
+    std::vector<std::uint32_t> layers; // of the layer images written
+    if (r.eWhat == What::kLayer) layers.push_back(static_cast<std::uint32_t>(r.nLayer));
+    if (r.eWhat == What::kAllLayers)
+        for (std::uint32_t k = 0; k < h.nColor; ++k)
+            layers.push_back(k);
+    std::uint32_t nMask = r.eWhat == What::kComposite ? 0xFu : 0u;
+    for (std::uint32_t k : layers)
+        nMask |= 1u << k;
+    reader.SelectLayers(nMask);
+
+    if (r.eWhat == What::kAllLayers) {
+        std::error_code ec;
+        fs::create_directories(r.sOutput, ec);
+        if (ec || !fs::is_directory(r.sOutput))
+            return Fail(r.sOutput, "cannot make the folder: " +
+                                       (ec ? ec.message() : std::string("not a folder")));
+    }
+    AtomicFileSet files; // every file or none: dropped unless committed
+    std::vector<std::string> paths;
+    std::vector<std::unique_ptr<RowImageWriter>> writers;
+    const int nChannels = r.eWhat == What::kComposite ? 3 : 1;
+    std::string sPath; // the file being written, for the message when it fails
+    try {
+        if (r.eWhat == What::kAllLayers)
+            for (std::uint32_t k : layers)
+                paths.push_back(LayerPath(r, k));
+        else
+            paths.push_back(r.sOutput);
+        for (const std::string& sOut : paths) {
+            sPath = sOut;
+            writers.push_back(RowImageWriter::Make(files.Create(sOut), ImageExtension(sOut),
+                                                   h.nWidth, h.nHeight, nChannels));
+        }
+        std::vector<std::uint8_t> rgb(nChannels == 3 ? std::size_t{h.nWidth} * 3 : 0);
+        progress.Begin("rendering " + r.sInput);
+        for (PrnBand band; reader.Next(band);) {
+            for (std::size_t i = 0; i < band.nRows; ++i) {
+                if (nChannels == 3) CompositeRow(band, i, rgb.data());
+                for (std::size_t n = 0; n < writers.size(); ++n) {
+                    sPath = paths[n];
+                    writers[n]->WriteRow(nChannels == 3 ? rgb.data() : band.Row(layers[n], i));
+                }
+            }
+            progress.Update(reader.GetRowsDone(), h.nHeight);
+        }
+        progress.Finish();
+        if (reader.Failed()) {
+            PrintReasons("render", r.sInput, BandRefusalReasons(r.sInput, reader));
+            return kExitFailed;
+        }
+        for (std::size_t n = 0; n < writers.size(); ++n) {
+            sPath = paths[n];
+            writers[n]->Finish();
+        }
+        writers.clear();
+    } catch (const CFileException& e) {
+        progress.Finish();
+        return Fail(sPath, "cannot write: " + SystemReason(e));
+    }
+    try {
+        files.Commit();
+    } catch (const CFileException& e) {
+        if (r.eWhat == What::kAllLayers)
+            return Fail(r.sOutput, "cannot write the layer files: " + SystemReason(e));
+        return Fail(r.sOutput, "cannot write: " + SystemReason(e));
+    }
+    return kExitOk;
+}
+
 int RunRender(const CliArgs& args, Progress& progress) {
     const RenderRequest r = ParseRequest(args);
     if (auto sProblem = SizeProblem(r)) return Fail(r.sOutput, *sProblem);
+    if (Streams(r)) return RenderStreaming(r, progress);
     PrnReadResult read = ReadPrn(r.sInput, progress);
     if (!read.bOk) {
         PrintReasons("render", r.sInput, read.reasons);
@@ -182,11 +312,7 @@ int RunRender(const CliArgs& args, Progress& progress) {
         return Save(r.sOutput, composite, progress) ? kExitOk : kExitFailed;
     }
     case What::kAllLayers: {
-        const std::string sStem = fs::path(r.sInput).stem().string();
-        const auto pathOf = [&](int k) {
-            return (fs::path(r.sOutput) / (sStem + "-layer" + std::to_string(k) + "." + r.sFormat))
-                .string();
-        };
+        const auto pathOf = [&](int k) { return LayerPath(r, static_cast<std::uint32_t>(k)); };
         for (int k = 0; k < nColor; ++k)
             if (!FitsFormat(pathOf(k), layers[k])) return kExitFailed;
         std::error_code ec;

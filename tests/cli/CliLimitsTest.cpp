@@ -383,6 +383,26 @@ const StreamingCase kStreamingCases[] = {
          for (std::uint64_t k = 0; k < 4; ++k)
              ExpectBigLayerPng(dir / "out" / ("big-layer" + std::to_string(k) + ".png"), k);
      }},
+    {"render_composite_fit_png",
+     {"render", "--composite", "--fit", "1024x1024", "-o", "out.png"},
+     [](const fs::path& dir, const GuardedResult&) {
+         // 32 x 32 dots a pixel: row 0 holds the black row 7, row 31 the cyan row 1000, both a
+         // thirty-second of the pixel's area; row 1 has no ink.
+         std::vector<std::array<std::uint8_t, 3>> firstDots;
+         std::uint32_t nWidth = 0, nHeight = 0;
+         int nChannels = 0;
+         ASSERT_TRUE(ForEachPngRow(dir / "out.png", nWidth, nHeight, nChannels,
+                                   [&](std::uint32_t, const std::uint8_t* pRow) {
+                                       firstDots.push_back({pRow[0], pRow[1], pRow[2]});
+                                   }));
+         EXPECT_EQ(nWidth, 1024u);
+         EXPECT_EQ(nHeight, 512u);
+         ASSERT_EQ(firstDots.size(), 512u);
+         EXPECT_EQ(firstDots[1], (std::array<std::uint8_t, 3>{255, 255, 255}));
+         EXPECT_LT(firstDots[0][0], 255);
+         EXPECT_LT(firstDots[31][0], 255);
+         EXPECT_EQ(firstDots[31][1], 255);
+     }},
     {"render_composite_png",
      {"render", "--composite", "-o", "out.png"},
      [](const fs::path& dir, const GuardedResult&) {

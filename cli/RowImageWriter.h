@@ -1,7 +1,7 @@
 #pragma once
 // Writes an 8-bit grey or RGB image a row at a time into a file the caller opened, so that an
 // image of any size is written in the memory of a row. The formats that can be written this way
-// are .pgm, .ppm and .png; their bytes (.pgm, .ppm) or pixels (.png) are those of the
+// are .pgm, .ppm, .png and .tif; their bytes (.pgm, .ppm) or pixels (.png, .tif) are those of the
 // whole-image writers.
 #include "platform/CFile.h"
 

@@ -1,5 +1,6 @@
-// `render` writes .pgm, .ppm and .png row by row: the files are those the whole-image encoder
-// makes of the decoded layers (the same bytes for .pgm and .ppm, the same pixels for .png).
+// `render` writes .pgm, .ppm, .png and .tif row by row: the files are those the whole-image
+// encoder makes of the decoded layers (the same bytes for .pgm and .ppm, the same pixels for .png
+// and .tif).
 #include "CliFixture.h"
 
 #include "color/PlaneInterleaving.h"
@@ -71,7 +72,7 @@ TEST_P(RenderStreamingTest, WritesWhatTheWholeImageEncoderWrites) {
         const cv::Mat whole = nLayer < 0 ? WholeComposite(layers) : layers[nLayer];
         const std::string sExt = fs::path(sName).extension().string();
         const std::string sWritten = Slurp(PathOf(sName));
-        if (sExt == ".png") {
+        if (sExt == ".png" || sExt == ".tif") {
             const cv::Mat written = cv::imread(PathOf(sName), cv::IMREAD_UNCHANGED);
             ASSERT_EQ(written.size(), whole.size()) << sName;
             ASSERT_EQ(written.type(), whole.type()) << sName;
@@ -93,6 +94,11 @@ const StreamCase kStreamCases[] = {
     {"layer_png", {"--layer", "0", "-o", "l.png"}, {{"l.png", 0}}},
     {"composite_ppm", {"--composite", "-o", "c.ppm"}, {{"c.ppm", -1}}},
     {"composite_png", {"--composite", "-o", "c.png"}, {{"c.png", -1}}},
+    {"layer_tif", {"--layer", "1", "-o", "l.tif"}, {{"l.tif", 1}}},
+    {"composite_tif", {"--composite", "-o", "c.tif"}, {{"c.tif", -1}}},
+    {"all_layers_tif",
+     {"--layers", "all", "--format", "tif", "-o", "out"},
+     {{"out/job-layer0.tif", 0}, {"out/job-layer3.tif", 3}}},
     {"all_layers_pgm",
      {"--layers", "all", "--format", "pgm", "-o", "out"},
      {{"out/job-layer0.pgm", 0},

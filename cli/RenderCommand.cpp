@@ -9,11 +9,13 @@
 #include "cli/PreviewSize.h"
 #include "cli/PrnIo.h"
 #include "cli/RowImageWriter.h"
+#include "cli/SeparatedTiff.h"
 #include "color/InkToLightTable.h"
 #include "color/PlaneInterleaving.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
+#include "prn/DotCodes.h"
 #include "prn/ParallelRows.h"
 
 #include <algorithm>
@@ -29,11 +31,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const OptionSpec kOptions[] = {
-    {"layer", 0, true},  {"composite", 0, false}, {"layers", 0, true}, {"output", 'o', true},
-    {"format", 0, true}, {"fit", 0, true},        {"scale", 0, true},  {"square-dots", 0, false},
+    {"layer", 0, true},       {"composite", 0, false},   {"layers", 0, true},
+    {"output", 'o', true},    {"format", 0, true},       {"fit", 0, true},
+    {"scale", 0, true},       {"square-dots", 0, false}, {"separated", 0, false},
+    {"keep-depth", 0, false},
 };
 
-enum class What { kLayer, kComposite, kAllLayers };
+enum class What { kLayer, kComposite, kAllLayers, kSeparated };
 
 struct RenderRequest {
     std::string sInput;
@@ -46,6 +50,8 @@ struct RenderRequest {
     std::uint32_t nFitHeight = 0;
     bool bSquareDots = false;
     double dScale = 0;
+
+    bool bKeepDepth = false; // with kSeparated
 
     bool IsPreview() const { return nFitWidth > 0 || dScale > 0; }
 };
@@ -76,10 +82,24 @@ double ParseScale(const std::string& sText) {
 RenderRequest ParseRequest(const CliArgs& args) {
     RenderRequest r;
     r.sInput = args.SingleOperand("FILE.prn");
-    const int nChoices =
-        int(args.Has("layer")) + int(args.Has("composite")) + int(args.Has("layers"));
-    if (nChoices != 1) throw UsageError("give exactly one of --layer K, --composite, --layers all");
+    const int nChoices = int(args.Has("layer")) + int(args.Has("composite")) +
+                         int(args.Has("layers")) + int(args.Has("separated"));
+    if (nChoices != 1)
+        throw UsageError("give exactly one of --layer K, --composite, --layers all, --separated");
     r.sOutput = args.Required("output");
+    if (args.Has("separated")) {
+        r.eWhat = What::kSeparated;
+        r.bKeepDepth = args.Has("keep-depth");
+        const std::string sExt = ImageExtension(r.sOutput);
+        if (sExt != ".tif" && sExt != ".tiff")
+            throw UsageError("--separated writes a TIFF: name the output .tif or .tiff");
+        for (const char* pszOther : {"fit", "scale", "square-dots", "format"})
+            if (args.Has(pszOther))
+                throw UsageError(std::string("--") + pszOther + " does not apply to --separated");
+        RequireDistinctFiles(r.sInput, r.sOutput);
+        return r;
+    }
+    if (args.Has("keep-depth")) throw UsageError("--keep-depth applies to --separated");
     if (args.Has("fit") && args.Has("scale")) throw UsageError("give --fit or --scale, not both");
     if (auto sFit = args.Value("fit")) ParseFit(*sFit, r);
     if (auto sScale = args.Value("scale")) r.dScale = ParseScale(*sScale);
@@ -237,6 +257,53 @@ void CompositeRow(const PrnBand& band, std::size_t i, std::uint8_t* pRgb) {
     }
 }
 
+// Writes the whole job as one separated TIFF, row by row as the bands are decoded.
+int RenderSeparated(const RenderRequest& r, Progress& progress) {
+    PrnBandReader reader;
+    std::vector<std::string> reasons;
+    if (!OpenPrnBands(r.sInput, reader, reasons)) {
+        PrintReasons("render", r.sInput, reasons);
+        return kExitFailed;
+    }
+    const PrnHeader h = reader.GetHeader();
+    if (auto sProblem = LayerProblem(r, h)) return Fail(r.sInput, *sProblem);
+    if (r.bKeepDepth && !DotCodes::IsSupportedDepth(h.nColorBit))
+        return Fail(r.sInput, "--keep-depth keeps 1, 2, 4 or 8 bits a dot; the file has " +
+                                  Counted(h.nColorBit, "bit"));
+    const TiffRowWriter::Layout layout = SeparatedLayout(h, r.bKeepDepth);
+    try {
+        CFile file;
+        CFileException error;
+        if (!file.Open(CString(r.sOutput), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary,
+                       &error))
+            throw error;
+        std::vector<std::uint8_t> row(
+            (std::uint64_t{h.nWidth} * h.nColor * layout.nBitsPerSample + 7) / 8);
+        {
+            TiffRowWriter writer(file, h.nWidth, h.nHeight, layout);
+            progress.Begin("separating " + r.sInput);
+            for (PrnBand band; reader.Next(band);) {
+                for (std::size_t i = 0; i < band.nRows; ++i) {
+                    SeparatedRow(band, i, h, r.bKeepDepth, row.data());
+                    writer.WriteRow(row.data());
+                }
+                progress.Update(reader.GetRowsDone(), h.nHeight);
+            }
+            progress.Finish();
+            if (reader.Failed()) {
+                PrintReasons("render", r.sInput, BandRefusalReasons(r.sInput, reader));
+                return kExitFailed; // the file is dropped unclosed
+            }
+            writer.Finish();
+        }
+        file.Close();
+    } catch (const CFileException& e) {
+        progress.Finish();
+        return Fail(r.sOutput, "cannot write: " + SystemReason(e));
+    }
+    return kExitOk;
+}
+
 // Writes the images row by row as the bands are decoded, so the memory taken is that of a band
 // and a row whatever the size of the job. Every file is written to a temporary that takes its
 // name only once the whole image is written (with --layers all, all of them together).
@@ -368,6 +435,7 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
 
 int RunRender(const CliArgs& args, Progress& progress) {
     const RenderRequest r = ParseRequest(args);
+    if (r.eWhat == What::kSeparated) return RenderSeparated(r, progress);
     if (auto sProblem = SizeProblem(r)) return Fail(r.sOutput, *sProblem);
     if (Streams(r) || r.IsPreview()) return RenderStreaming(r, progress);
     PrnReadResult read = ReadPrn(r.sInput, progress);
@@ -384,6 +452,8 @@ int RunRender(const CliArgs& args, Progress& progress) {
                                   std::to_string(read.content.header.nHeight) + " dots)");
 
     switch (r.eWhat) {
+    case What::kSeparated:
+        break; // written by RenderSeparated
     case What::kLayer:
         if (r.nLayer >= nColor)
             return Fail(r.sInput,

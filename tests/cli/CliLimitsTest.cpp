@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tiffio.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -402,6 +403,30 @@ const StreamingCase kStreamingCases[] = {
          EXPECT_LT(firstDots[0][0], 255);
          EXPECT_LT(firstDots[31][0], 255);
          EXPECT_EQ(firstDots[31][1], 255);
+     }},
+    {"render_separated_tif",
+     {"render", "--separated", "-o", "out.tif"},
+     [](const fs::path& dir, const GuardedResult&) {
+         TIFF* t = TIFFOpen((dir / "out.tif").c_str(), "r");
+         ASSERT_NE(t, nullptr);
+         std::uint32_t nWidth = 0, nHeight = 0;
+         TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &nWidth);
+         TIFFGetField(t, TIFFTAG_IMAGELENGTH, &nHeight);
+         EXPECT_EQ(nWidth, 32768u);
+         EXPECT_EQ(nHeight, 16384u);
+         std::vector<std::uint8_t> row(TIFFScanlineSize64(t));
+         ASSERT_EQ(row.size(), 4u * 32768);
+         std::uint64_t nWrongRows = 0;
+         for (std::uint32_t y = 0; y < nHeight; ++y) {
+             ASSERT_EQ(TIFFReadScanline(t, row.data(), y, 0), 1);
+             for (std::uint32_t x = 0; x < nWidth * 4; ++x)
+                 if (row[x] != (BigRowInked(y, x % 4) ? 255 : 0)) {
+                     ++nWrongRows;
+                     break;
+                 }
+         }
+         TIFFClose(t);
+         EXPECT_EQ(nWrongRows, 0u);
      }},
     {"render_composite_png",
      {"render", "--composite", "-o", "out.png"},

@@ -234,6 +234,7 @@ const Command kInfoCommand{
     "carry ink (value above 0). With four or more layers also the total area coverage (TAC): the\n"
     "largest sum of layers 0-3 over all dots (up to 400 %) and the share of the area above 300 %.\n"
     "Layers 0, 1, 2, 3 take the roles cyan, magenta, yellow and black in the composite.\n"
+    "The file is read once, band by band, in a few tens of MB whatever the size of the job.\n"
     "\n"
     "A file the reader refuses still has its header printed (when it holds 48 bytes); the reasons\n"
     "go to standard error and the exit status is 1.\n"

@@ -17,7 +17,7 @@
 namespace {
 
 const Command* const kCommands[] = {&kInfoCommand, &kRenderCommand, &kSeparateCommand,
-                                    &kTestchartCommand};
+                                    &kImportCommand, &kTestchartCommand};
 
 } // namespace
 

@@ -24,4 +24,5 @@ struct Command {
 extern const Command kInfoCommand;
 extern const Command kRenderCommand;
 extern const Command kSeparateCommand;
+extern const Command kImportCommand;
 extern const Command kTestchartCommand;

@@ -1,6 +1,7 @@
 // `info`: a file's header field by field, its size, and the ink coverage of its layers.
 #include "cli/Command.h"
 #include "cli/Counted.h"
+#include "cli/CoverageAccumulator.h"
 #include "cli/HeaderCheck.h"
 #include "cli/InkCoverage.h"
 #include "cli/JsonWriter.h"
@@ -184,27 +185,38 @@ int RunInfo(const CliArgs& args, Progress& progress) {
     report.sPath = args.SingleOperand("FILE.prn");
     const bool bJson = args.Has("json");
 
-    PrnReadResult read = ReadPrn(report.sPath, progress);
+    // One pass over bands of decoded rows: the memory of a band whatever the size of the job.
+    PrnBandReader reader;
+    report.bReadable = OpenPrnBands(report.sPath, reader, report.errors);
     try {
-        // A FIFO or device was refused by the read; reading it here could wait on a writer.
+        // A FIFO or device was refused by the open; reading it here could wait on a writer.
         if (KindOfFile(CString(report.sPath)) != FileKind::kOther)
             report.check = HeaderCheck::Inspect(CString(report.sPath));
     } catch (const CFileException&) {
-        // The file cannot be opened: the reasons from the read say so.
+        // The file cannot be opened: the reasons from the open say so.
     }
-    report.bReadable = read.bOk;
-    report.errors = read.reasons;
-    if (read.bOk) {
-        progress.Begin("measuring ink coverage", report.check ? report.check->FileSize() : 0);
-        report.coverage = MeasureLayers(read.content.layers);
-        report.totalInk = MeasureTotalInk(read.content.layers);
+    if (report.bReadable) {
+        const PrnHeader& h = reader.GetHeader();
+        CoverageAccumulator coverage(h.nColor, h.nWidth);
+        progress.Begin("measuring ink coverage of " + report.sPath);
+        for (PrnBand band; reader.Next(band);) {
+            coverage.Add(band);
+            progress.Update(reader.GetRowsDone(), h.nHeight);
+        }
         progress.Finish();
+        if (reader.Failed()) {
+            report.bReadable = false;
+            report.errors = BandRefusalReasons(report.sPath, reader);
+        } else {
+            report.coverage = coverage.Layers();
+            report.totalInk = coverage.Total();
+        }
     }
     const std::string sOut = bJson ? FormatJson(report) : FormatText(report);
     std::fputs(sOut.c_str(), stdout);
     std::fflush(stdout);
-    if (!read.bOk) {
-        PrintReasons("info", report.sPath, read.reasons);
+    if (!report.bReadable) {
+        PrintReasons("info", report.sPath, report.errors);
         return kExitFailed;
     }
     return kExitOk;
@@ -222,6 +234,7 @@ const Command kInfoCommand{
     "carry ink (value above 0). With four or more layers also the total area coverage (TAC): the\n"
     "largest sum of layers 0-3 over all dots (up to 400 %) and the share of the area above 300 %.\n"
     "Layers 0, 1, 2, 3 take the roles cyan, magenta, yellow and black in the composite.\n"
+    "The file is read once, band by band, in a few tens of MB whatever the size of the job.\n"
     "\n"
     "A file the reader refuses still has its header printed (when it holds 48 bytes); the reasons\n"
     "go to standard error and the exit status is 1.\n"

@@ -9,23 +9,15 @@
 
 namespace {
 
-// Dot sums and counts of one run of dots. The library's own sums count in `int` and overflow on
-// layers of about 2^31 dots, so every total here is 64-bit.
-struct DotTally {
-    std::uint64_t nInk = 0;   // sum of the dot values
-    std::uint64_t nInked = 0; // dots above 0
-
-    void Add(const DotTally& other) {
-        nInk += other.nInk;
-        nInked += other.nInked;
-    }
-};
-
 // Runs of this many dots are summed in 32 bits (255 * 2^16 fits), which the compiler keeps in
 // vector registers, then added to the 64-bit tally.
 constexpr std::size_t kBlockDots = std::size_t{1} << 16;
 
-void TallyRun(const std::uint8_t* pDots, std::size_t nDots, DotTally& tally) {
+} // namespace
+
+// The library's own sums count in `int` and overflow on layers of about 2^31 dots, so every
+// total here is 64-bit.
+void AddDots(const std::uint8_t* pDots, std::size_t nDots, DotSums& tally) {
     while (nDots > 0) {
         const std::size_t nBlock = std::min(nDots, kBlockDots);
         std::uint32_t nInk = 0;
@@ -40,6 +32,8 @@ void TallyRun(const std::uint8_t* pDots, std::size_t nDots, DotTally& tally) {
         nDots -= nBlock;
     }
 }
+
+namespace {
 
 // Calls fnRun(pDots, nDots) on runs covering rows nBegin..nEnd - 1: one run when the rows lie
 // back to back in memory, else one per row.
@@ -60,6 +54,23 @@ double Percent(std::uint64_t nPart, std::uint64_t nWhole) {
 
 } // namespace
 
+LayerCoverage CoverageOf(const DotSums& sums, std::uint64_t nDots) {
+    LayerCoverage c;
+    if (nDots == 0) return c;
+    // Both sums stay below 2^53, so they and the shares are exact in double.
+    c.dMeanInkPercent = Percent(sums.nInk, nDots * 255);
+    c.dInkedPercent = Percent(sums.nInked, nDots);
+    return c;
+}
+
+TotalInk TotalInkOf(const InkSums& sums, std::uint64_t nDots) {
+    TotalInk total;
+    if (nDots == 0) return total;
+    total.dMaxPercent = sums.nMax * 100.0 / 255.0;
+    total.dAbove300Percent = Percent(sums.nAbove, nDots);
+    return total;
+}
+
 std::vector<LayerCoverage> MeasureLayers(const std::vector<cv::Mat>& layers) {
     std::vector<LayerCoverage> coverage;
     coverage.reserve(layers.size());
@@ -67,39 +78,25 @@ std::vector<LayerCoverage> MeasureLayers(const std::vector<cv::Mat>& layers) {
         LayerCoverage c;
         const std::uint64_t nDots = layer.total();
         if (nDots > 0 && layer.type() == CV_8UC1 && layer.dims == 2) {
-            DotTally total;
+            DotSums total;
             std::mutex totalLock;
             ForRowsInParallel(layer.rows, layer.cols, [&](std::size_t nBegin, std::size_t nEnd) {
-                DotTally part;
+                DotSums part;
                 ForEachRun(layer, nBegin, nEnd, [&](const std::uint8_t* pDots, std::size_t n) {
-                    TallyRun(pDots, n, part);
+                    AddDots(pDots, n, part);
                 });
                 const std::lock_guard<std::mutex> lock(totalLock);
                 total.Add(part);
             });
-            // Both sums stay below 2^53, so they and the shares are exact in double.
-            c.dMeanInkPercent = Percent(total.nInk, nDots * 255);
-            c.dInkedPercent = Percent(total.nInked, nDots);
+            c = CoverageOf(total, nDots);
         }
         coverage.push_back(c);
     }
     return coverage;
 }
 
-namespace {
-
-struct InkTotals {
-    unsigned nMax = 0;        // largest sum of the four dots
-    std::uint64_t nAbove = 0; // dots whose sum is above 300 %
-
-    void Add(const InkTotals& other) {
-        nMax = std::max(nMax, other.nMax);
-        nAbove += other.nAbove;
-    }
-};
-
-void TallyTotalRun(const std::uint8_t* pC, const std::uint8_t* pM, const std::uint8_t* pY,
-                   const std::uint8_t* pK, std::size_t nDots, InkTotals& totals) {
+void AddInkTotals(const std::uint8_t* pC, const std::uint8_t* pM, const std::uint8_t* pY,
+                  const std::uint8_t* pK, std::size_t nDots, InkSums& totals) {
     constexpr unsigned kThreeInks = 3 * 255; // a sum above this is above 300 %
     while (nDots > 0) {
         const std::size_t nBlock = std::min(nDots, kBlockDots);
@@ -120,8 +117,6 @@ void TallyTotalRun(const std::uint8_t* pC, const std::uint8_t* pM, const std::ui
     }
 }
 
-} // namespace
-
 std::optional<TotalInk> MeasureTotalInk(const std::vector<cv::Mat>& layers) {
     if (layers.size() < 4) return std::nullopt;
     const cv::Mat& first = layers[0];
@@ -133,15 +128,15 @@ std::optional<TotalInk> MeasureTotalInk(const std::vector<cv::Mat>& layers) {
     const bool bContinuous = std::all_of(layers.begin(), layers.begin() + 4,
                                          [](const cv::Mat& layer) { return layer.isContinuous(); });
     const auto nCols = static_cast<std::size_t>(first.cols);
-    InkTotals totals;
+    InkSums totals;
     std::mutex totalsLock;
     ForRowsInParallel(first.rows, nCols * 4, [&](std::size_t nBegin, std::size_t nEnd) {
-        InkTotals part;
+        InkSums part;
         const auto run = [&](std::size_t y, std::size_t nDots) {
             const int nRow = static_cast<int>(y);
-            TallyTotalRun(layers[0].ptr<std::uint8_t>(nRow), layers[1].ptr<std::uint8_t>(nRow),
-                          layers[2].ptr<std::uint8_t>(nRow), layers[3].ptr<std::uint8_t>(nRow),
-                          nDots, part);
+            AddInkTotals(layers[0].ptr<std::uint8_t>(nRow), layers[1].ptr<std::uint8_t>(nRow),
+                         layers[2].ptr<std::uint8_t>(nRow), layers[3].ptr<std::uint8_t>(nRow),
+                         nDots, part);
         };
         if (bContinuous)
             run(nBegin, (nEnd - nBegin) * nCols);
@@ -151,7 +146,5 @@ std::optional<TotalInk> MeasureTotalInk(const std::vector<cv::Mat>& layers) {
         const std::lock_guard<std::mutex> lock(totalsLock);
         totals.Add(part);
     });
-    total.dMaxPercent = totals.nMax * 100.0 / 255.0;
-    total.dAbove300Percent = Percent(totals.nAbove, first.total());
-    return total;
+    return TotalInkOf(totals, first.total());
 }

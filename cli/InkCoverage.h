@@ -1,5 +1,8 @@
 #pragma once
 // How much ink a layer stack lays down: per layer, and the total of the first four inks.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <vector>
@@ -21,3 +24,34 @@ std::vector<LayerCoverage> MeasureLayers(const std::vector<cv::Mat>& layers);
 // Total ink of the first four layers, counted as the coverage is, or nothing with fewer than four
 // layers or when layers 1-3 are not of layer 0's size and type.
 std::optional<TotalInk> MeasureTotalInk(const std::vector<cv::Mat>& layers);
+
+// Exact 64-bit sums of dots, the ground the figures above are computed from: whole layers and
+// bands of rows add into the same sums and so give the same figures.
+struct DotSums {
+    std::uint64_t nInk = 0;   // sum of the dot values
+    std::uint64_t nInked = 0; // dots above 0
+
+    void Add(const DotSums& other) {
+        nInk += other.nInk;
+        nInked += other.nInked;
+    }
+};
+
+struct InkSums {
+    unsigned nMax = 0;        // largest sum of the four dots
+    std::uint64_t nAbove = 0; // dots whose sum is above 300 %
+
+    void Add(const InkSums& other) {
+        nMax = std::max(nMax, other.nMax);
+        nAbove += other.nAbove;
+    }
+};
+
+// Adds nDots 8-bit dots to `sums`.
+void AddDots(const std::uint8_t* pDots, std::size_t nDots, DotSums& sums);
+// Adds nDots dots of the four inks, one run of each, to `sums`.
+void AddInkTotals(const std::uint8_t* pC, const std::uint8_t* pM, const std::uint8_t* pY,
+                  const std::uint8_t* pK, std::size_t nDots, InkSums& sums);
+// The figures of a layer of nDots dots (no ink when it has none).
+LayerCoverage CoverageOf(const DotSums& sums, std::uint64_t nDots);
+TotalInk TotalInkOf(const InkSums& sums, std::uint64_t nDots);

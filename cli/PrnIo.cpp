@@ -28,6 +28,24 @@ std::vector<std::string> InEnglish(const std::vector<std::string>& shown) {
     return texts;
 }
 
+// The reader's refusals in English, followed by what the header check finds.
+std::vector<std::string> ExplainRefusal(const std::string& sPath,
+                                        const std::vector<std::string>& shown) {
+    std::vector<std::string> reasons = InEnglish(shown);
+    try {
+        for (std::string& sReason : HeaderCheck::Inspect(CString(sPath)).Refusals())
+            reasons.push_back(std::move(sReason));
+    } catch (const CFileException& e) {
+        // The system's reason completes the reader's "cannot open" rather than following it.
+        if (!reasons.empty() && reasons.back() == EnglishFileNotFound())
+            reasons.back() += ": " + SystemReason(e);
+        else
+            reasons.push_back(SystemReason(e));
+    }
+    if (reasons.empty()) reasons.emplace_back(RefusalText::kReaderOutOfMemory);
+    return reasons;
+}
+
 } // namespace
 
 PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
@@ -54,19 +72,25 @@ PrnReadResult ReadPrn(const std::string& sPath, Progress& progress) {
             RefusalText::NotEnoughMemory(memory.nNeededBytes, memory.nAvailableBytes));
         return result;
     }
-    result.reasons = InEnglish(capture.Texts());
-    try {
-        for (std::string& sReason : HeaderCheck::Inspect(CString(sPath)).Refusals())
-            result.reasons.push_back(std::move(sReason));
-    } catch (const CFileException& e) {
-        // The system's reason completes the reader's "cannot open" rather than following it.
-        if (!result.reasons.empty() && result.reasons.back() == EnglishFileNotFound())
-            result.reasons.back() += ": " + SystemReason(e);
-        else
-            result.reasons.push_back(SystemReason(e));
-    }
-    if (result.reasons.empty()) result.reasons.emplace_back(RefusalText::kReaderOutOfMemory);
+    result.reasons = ExplainRefusal(sPath, capture.Texts());
     return result;
+}
+
+bool OpenPrnBands(const std::string& sPath, PrnBandReader& reader,
+                  std::vector<std::string>& reasons) {
+    if (KindOfFile(CString(sPath)) == FileKind::kOther) {
+        reasons.assign(1, RefusalText::kNotRegularFile);
+        return false;
+    }
+    if (reader.Open(CString(sPath))) return true;
+    reasons = BandRefusalReasons(sPath, reader);
+    return false;
+}
+
+std::vector<std::string> BandRefusalReasons(const std::string& sPath, const PrnBandReader& reader) {
+    std::vector<std::string> shown;
+    if (reader.GetRefusal()) shown.emplace_back(reader.GetRefusal());
+    return ExplainRefusal(sPath, shown);
 }
 
 bool WritePrn(const std::string& sCommand, const std::string& sPath, std::vector<cv::Mat>& layers,

@@ -2,6 +2,7 @@
 // Reading and writing ".prn" files for the commands, with the reasons for a refusal collected
 // from the library's messages and the header check.
 #include "cli/Progress.h"
+#include "prn/PrnBandReader.h"
 #include "prn/PrnHeader.h"
 
 #include <opencv2/core.hpp>
@@ -26,6 +27,13 @@ struct PrnReadResult {
 // Reads the file with CPrnFile::Read. A refusal is explained by the reader's own message, if it
 // shows one, followed by what the header check finds. Throws what Read throws.
 PrnReadResult ReadPrn(const std::string& sPath, Progress& progress);
+
+// Opens the file for reading band by band (no memory check: the bands are bounded). On refusal
+// returns false with the reasons, told as ReadPrn tells them.
+bool OpenPrnBands(const std::string& sPath, PrnBandReader& reader,
+                  std::vector<std::string>& reasons);
+// Why a reader whose Next failed refused the file, told as ReadPrn tells it.
+std::vector<std::string> BandRefusalReasons(const std::string& sPath, const PrnBandReader& reader);
 
 // Writes the layers with CPrnFile::Write (which converts them in place to the codes written).
 // A refusal, or a file that cannot be written, is printed on standard error with the reason.

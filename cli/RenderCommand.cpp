@@ -1,18 +1,27 @@
 // `render`: one layer, every layer, or the colour composite of a file, as images.
+#include "cli/AreaReducer.h"
 #include "cli/Command.h"
 #include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/HeaderCheck.h"
 #include "cli/ImageOutput.h"
 #include "cli/ImageSizeLimit.h"
+#include "cli/PreviewSize.h"
 #include "cli/PrnIo.h"
+#include "cli/RowImageWriter.h"
+#include "cli/SeparatedTiff.h"
+#include "color/InkToLightTable.h"
 #include "color/PlaneInterleaving.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
+#include "prn/DotCodes.h"
+#include "prn/ParallelRows.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <system_error>
@@ -22,11 +31,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const OptionSpec kOptions[] = {
-    {"layer", 0, true},    {"composite", 0, false}, {"layers", 0, true},
-    {"output", 'o', true}, {"format", 0, true},
+    {"layer", 0, true},       {"composite", 0, false},   {"layers", 0, true},
+    {"output", 'o', true},    {"format", 0, true},       {"fit", 0, true},
+    {"scale", 0, true},       {"square-dots", 0, false}, {"separated", 0, false},
+    {"keep-depth", 0, false},
 };
 
-enum class What { kLayer, kComposite, kAllLayers };
+enum class What { kLayer, kComposite, kAllLayers, kSeparated };
 
 struct RenderRequest {
     std::string sInput;
@@ -34,15 +45,66 @@ struct RenderRequest {
     What eWhat = What::kLayer;
     int nLayer = 0;
     std::string sFormat = "png"; // with kAllLayers
+    // A preview: the box of --fit (0 x 0 when not asked) or the factor of --scale (0 when not).
+    std::uint32_t nFitWidth = 0;
+    std::uint32_t nFitHeight = 0;
+    bool bSquareDots = false;
+    double dScale = 0;
+
+    bool bKeepDepth = false; // with kSeparated
+
+    bool IsPreview() const { return nFitWidth > 0 || dScale > 0; }
 };
+
+// "WxH": a box of whole numbers of pixels.
+void ParseFit(const std::string& sText, RenderRequest& r) {
+    const auto nX = sText.find_first_of("xX");
+    if (nX == std::string::npos)
+        throw UsageError("--fit: expected a box such as 1024x768, got '" + sText + "'");
+    constexpr std::uint32_t kMaxSide = 1000000;
+    r.nFitWidth = ParseCount(sText.substr(0, nX), "--fit", 1, kMaxSide);
+    r.nFitHeight = ParseCount(sText.substr(nX + 1), "--fit", 1, kMaxSide);
+}
+
+double ParseScale(const std::string& sText) {
+    std::size_t nUsed = 0;
+    double dScale = 0;
+    try {
+        dScale = std::stod(sText, &nUsed);
+    } catch (const std::exception&) {
+        nUsed = 0;
+    }
+    if (nUsed == 0 || nUsed != sText.size() || !(dScale > 0 && dScale <= 1))
+        throw UsageError("--scale: expected a factor above 0 and at most 1, got '" + sText + "'");
+    return dScale;
+}
 
 RenderRequest ParseRequest(const CliArgs& args) {
     RenderRequest r;
     r.sInput = args.SingleOperand("FILE.prn");
-    const int nChoices =
-        int(args.Has("layer")) + int(args.Has("composite")) + int(args.Has("layers"));
-    if (nChoices != 1) throw UsageError("give exactly one of --layer K, --composite, --layers all");
+    const int nChoices = int(args.Has("layer")) + int(args.Has("composite")) +
+                         int(args.Has("layers")) + int(args.Has("separated"));
+    if (nChoices != 1)
+        throw UsageError("give exactly one of --layer K, --composite, --layers all, --separated");
     r.sOutput = args.Required("output");
+    if (args.Has("separated")) {
+        r.eWhat = What::kSeparated;
+        r.bKeepDepth = args.Has("keep-depth");
+        const std::string sExt = ImageExtension(r.sOutput);
+        if (sExt != ".tif" && sExt != ".tiff")
+            throw UsageError("--separated writes a TIFF: name the output .tif or .tiff");
+        for (const char* pszOther : {"fit", "scale", "square-dots", "format"})
+            if (args.Has(pszOther))
+                throw UsageError(std::string("--") + pszOther + " does not apply to --separated");
+        RequireDistinctFiles(r.sInput, r.sOutput);
+        return r;
+    }
+    if (args.Has("keep-depth")) throw UsageError("--keep-depth applies to --separated");
+    if (args.Has("fit") && args.Has("scale")) throw UsageError("give --fit or --scale, not both");
+    if (auto sFit = args.Value("fit")) ParseFit(*sFit, r);
+    if (auto sScale = args.Value("scale")) r.dScale = ParseScale(*sScale);
+    r.bSquareDots = args.Has("square-dots");
+    if (r.bSquareDots && !args.Has("fit")) throw UsageError("--square-dots applies to --fit");
     if (auto sLayer = args.Value("layer")) {
         r.eWhat = What::kLayer;
         r.nLayer = static_cast<int>(
@@ -91,6 +153,16 @@ unsigned WrittenChannels(const std::string& sPath, int nChannels) {
     return ImageExtension(sPath) == ".ppm" ? 3u : static_cast<unsigned>(nChannels);
 }
 
+// The size of the images written: the job's, or the preview's.
+PreviewSize OutputSize(const RenderRequest& r, const PrnHeader& h) {
+    if (h.nWidth == 0 || h.nHeight == 0) return {h.nWidth, h.nHeight};
+    if (r.nFitWidth > 0)
+        return FitPreview(h.nWidth, h.nHeight, h.nDpiX, h.nDpiY, r.nFitWidth, r.nFitHeight,
+                          r.bSquareDots);
+    if (r.dScale > 0) return ScalePreview(h.nWidth, h.nHeight, r.dScale);
+    return {h.nWidth, h.nHeight};
+}
+
 // Why the images this request writes are too large for their format, judged from the header
 // before anything is decoded; nothing when they fit or the header cannot be read (the reader
 // then gives the reason).
@@ -105,7 +177,8 @@ std::optional<std::string> SizeProblem(const RenderRequest& r) {
     if (!header) return std::nullopt;
     const std::string sOut = r.eWhat == What::kAllLayers ? "layer." + r.sFormat : r.sOutput;
     const int nChannels = r.eWhat == What::kComposite ? 3 : 1;
-    return ImageWriteSizeProblem(ImageExtension(sOut), header->nWidth, header->nHeight,
+    const PreviewSize size = OutputSize(r, *header);
+    return ImageWriteSizeProblem(ImageExtension(sOut), size.nWidth, size.nHeight,
                                  WrittenChannels(sOut, nChannels));
 }
 
@@ -141,9 +214,232 @@ bool FitsFormat(const std::string& sPath, const cv::Mat& image) {
     return !sProblem;
 }
 
+std::string LayerPath(const RenderRequest& r, std::uint32_t k) {
+    const std::string sStem = fs::path(r.sInput).stem().string();
+    return (fs::path(r.sOutput) / (sStem + "-layer" + std::to_string(k) + "." + r.sFormat))
+        .string();
+}
+
+// Whether every image of the request is written row by row, as the bands are decoded.
+bool Streams(const RenderRequest& r) {
+    return RowImageWriter::Streams(
+        ImageExtension(r.eWhat == What::kAllLayers ? "layer." + r.sFormat : r.sOutput));
+}
+
+// Why the file's layers cannot give the images asked for; nothing when they can.
+std::optional<std::string> LayerProblem(const RenderRequest& r, const PrnHeader& h) {
+    const auto nColor = static_cast<int>(h.nColor);
+    if (nColor == 0) return "the file holds no layers";
+    if (h.nWidth == 0 || h.nHeight == 0)
+        return "the layers are empty (" + std::to_string(h.nWidth) + " x " +
+               std::to_string(h.nHeight) + " dots)";
+    if (r.eWhat == What::kLayer && r.nLayer >= nColor)
+        return "there is no layer " + std::to_string(r.nLayer) + "; the file has " +
+               Counted(nColor, "layer") +
+               (nColor == 1 ? " (0)" : " (0 to " + std::to_string(nColor - 1) + ")");
+    if (r.eWhat == What::kComposite && nColor < 4)
+        return "a composite needs four layers (cyan, magenta, yellow, black); the file has " +
+               Counted(nColor, "layer");
+    return std::nullopt;
+}
+
+// The composite's row: the light each primary keeps under its ink and the black ink, as
+// CPrnFile::CmykToRgb gives it, in R, G, B order.
+void CompositeRow(const PrnBand& band, std::size_t i, std::uint8_t* pRgb) {
+    const InkToLightTable& table = InkToLightTable::Get();
+    const std::uint8_t* pC = band.Row(0, i);
+    const std::uint8_t* pM = band.Row(1, i);
+    const std::uint8_t* pY = band.Row(2, i);
+    const std::uint8_t* pK = band.Row(3, i);
+    for (std::size_t x = 0; x < band.nWidth; ++x) {
+        const std::uint8_t* pLight = table.UnderBlack(pK[x]);
+        pRgb[3 * x] = pLight[pC[x]];
+        pRgb[3 * x + 1] = pLight[pM[x]];
+        pRgb[3 * x + 2] = pLight[pY[x]];
+    }
+}
+
+// Writes the whole job as one separated TIFF, row by row as the bands are decoded.
+int RenderSeparated(const RenderRequest& r, Progress& progress) {
+    PrnBandReader reader;
+    std::vector<std::string> reasons;
+    if (!OpenPrnBands(r.sInput, reader, reasons)) {
+        PrintReasons("render", r.sInput, reasons);
+        return kExitFailed;
+    }
+    const PrnHeader h = reader.GetHeader();
+    if (auto sProblem = LayerProblem(r, h)) return Fail(r.sInput, *sProblem);
+    if (r.bKeepDepth && !DotCodes::IsSupportedDepth(h.nColorBit))
+        return Fail(r.sInput, "--keep-depth keeps 1, 2, 4 or 8 bits a dot; the file has " +
+                                  Counted(h.nColorBit, "bit"));
+    const TiffRowWriter::Layout layout = SeparatedLayout(h, r.bKeepDepth);
+    try {
+        CFile file;
+        CFileException error;
+        if (!file.Open(CString(r.sOutput), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary,
+                       &error))
+            throw error;
+        std::vector<std::uint8_t> row(
+            (std::uint64_t{h.nWidth} * h.nColor * layout.nBitsPerSample + 7) / 8);
+        {
+            TiffRowWriter writer(file, h.nWidth, h.nHeight, layout);
+            progress.Begin("separating " + r.sInput);
+            for (PrnBand band; reader.Next(band);) {
+                for (std::size_t i = 0; i < band.nRows; ++i) {
+                    SeparatedRow(band, i, h, r.bKeepDepth, row.data());
+                    writer.WriteRow(row.data());
+                }
+                progress.Update(reader.GetRowsDone(), h.nHeight);
+            }
+            progress.Finish();
+            if (reader.Failed()) {
+                PrintReasons("render", r.sInput, BandRefusalReasons(r.sInput, reader));
+                return kExitFailed; // the file is dropped unclosed
+            }
+            writer.Finish();
+        }
+        file.Close();
+    } catch (const CFileException& e) {
+        progress.Finish();
+        return Fail(r.sOutput, "cannot write: " + SystemReason(e));
+    }
+    return kExitOk;
+}
+
+// Writes the images row by row as the bands are decoded, so the memory taken is that of a band
+// and a row whatever the size of the job. Every file is written to a temporary that takes its
+// name only once the whole image is written (with --layers all, all of them together).
+int RenderStreaming(const RenderRequest& r, Progress& progress) {
+    PrnBandReader reader;
+    std::vector<std::string> reasons;
+    if (!OpenPrnBands(r.sInput, reader, reasons)) {
+        PrintReasons("render", r.sInput, reasons);
+        return kExitFailed;
+    }
+    const PrnHeader h = reader.GetHeader();
+    if (auto sProblem = LayerProblem(r, h)) return Fail(r.sInput, *sProblem);
+    std::vector<std::uint32_t> layers; // of the layer images written
+    if (r.eWhat == What::kLayer) layers.push_back(static_cast<std::uint32_t>(r.nLayer));
+    if (r.eWhat == What::kAllLayers)
+        for (std::uint32_t k = 0; k < h.nColor; ++k)
+            layers.push_back(k);
+    std::uint32_t nMask = r.eWhat == What::kComposite ? 0xFu : 0u;
+    for (std::uint32_t k : layers)
+        nMask |= 1u << k;
+    reader.SelectLayers(nMask);
+
+    if (r.eWhat == What::kAllLayers) {
+        std::error_code ec;
+        fs::create_directories(r.sOutput, ec);
+        if (ec || !fs::is_directory(r.sOutput))
+            return Fail(r.sOutput, "cannot make the folder: " +
+                                       (ec ? ec.message() : std::string("not a folder")));
+    }
+    AtomicFileSet files; // every file or none: dropped unless committed
+    std::vector<std::string> paths;
+    if (r.eWhat == What::kAllLayers)
+        for (std::uint32_t k : layers)
+            paths.push_back(LayerPath(r, k));
+    else
+        paths.push_back(r.sOutput);
+    const int nChannels = r.eWhat == What::kComposite ? 3 : 1;
+    const PreviewSize size = OutputSize(r, h);
+    const bool bReduce = size.nWidth != h.nWidth || size.nHeight != h.nHeight;
+    // A preview in a format not written row by row is gathered whole (it is small) and written
+    // by the codec; every other image goes out row by row.
+    const bool bGather = !RowImageWriter::Streams(ImageExtension(paths[0]));
+    std::vector<std::unique_ptr<RowImageWriter>> writers;
+    std::vector<std::unique_ptr<AreaReducer>> reducers;
+    std::vector<cv::Mat> gathered;
+    std::vector<int> gatheredRows;
+    std::string sPath; // the file being written, for the message when it fails
+    try {
+        for (const std::string& sOut : paths) {
+            sPath = sOut;
+            if (bGather) {
+                gathered.emplace_back(static_cast<int>(size.nHeight), static_cast<int>(size.nWidth),
+                                      CV_8UC(nChannels));
+                gatheredRows.push_back(0);
+            } else {
+                writers.push_back(RowImageWriter::Make(files.Create(sOut), ImageExtension(sOut),
+                                                       size.nWidth, size.nHeight, nChannels));
+            }
+            if (bReduce)
+                reducers.push_back(std::make_unique<AreaReducer>(h.nWidth, h.nHeight, size.nWidth,
+                                                                 size.nHeight, nChannels));
+        }
+        // Where output n's rows go.
+        const auto sink = [&](std::size_t n) {
+            return [&, n](const std::uint8_t* pRow) {
+                if (!bGather) {
+                    writers[n]->WriteRow(pRow);
+                    return;
+                }
+                std::uint8_t* pInto = gathered[n].ptr<std::uint8_t>(gatheredRows[n]++);
+                std::copy(pRow, pRow + std::size_t{size.nWidth} * nChannels, pInto);
+                if (nChannels == 3) // the codecs take blue, green, red
+                    for (std::size_t x = 0; x < size.nWidth; ++x)
+                        std::swap(pInto[3 * x], pInto[3 * x + 2]);
+            };
+        };
+        const std::size_t nRgbRow = std::size_t{h.nWidth} * 3;
+        std::vector<std::uint8_t> rgb;
+        progress.Begin("rendering " + r.sInput);
+        for (PrnBand band; reader.Next(band);) {
+            if (nChannels == 3) {
+                rgb.resize(band.nRows * nRgbRow);
+                ForRowsInParallel(band.nRows, nRgbRow, [&](std::size_t nBegin, std::size_t nEnd) {
+                    for (std::size_t i = nBegin; i < nEnd; ++i)
+                        CompositeRow(band, i, rgb.data() + i * nRgbRow);
+                });
+            }
+            for (std::size_t n = 0; n < paths.size(); ++n) {
+                sPath = paths[n];
+                const auto rowAt = [&](std::size_t i) -> const std::uint8_t* {
+                    return nChannels == 3 ? rgb.data() + i * nRgbRow : band.Row(layers[n], i);
+                };
+                const auto out = sink(n);
+                if (bReduce)
+                    reducers[n]->AddRows(band.nRows, rowAt, out);
+                else
+                    for (std::size_t i = 0; i < band.nRows; ++i)
+                        out(rowAt(i));
+            }
+            progress.Update(reader.GetRowsDone(), h.nHeight);
+        }
+        progress.Finish();
+        if (reader.Failed()) {
+            PrintReasons("render", r.sInput, BandRefusalReasons(r.sInput, reader));
+            return kExitFailed;
+        }
+        for (std::size_t n = 0; n < writers.size(); ++n) {
+            sPath = paths[n];
+            writers[n]->Finish();
+        }
+        writers.clear();
+    } catch (const CFileException& e) {
+        progress.Finish();
+        return Fail(sPath, "cannot write: " + SystemReason(e));
+    }
+    for (std::size_t n = 0; n < gathered.size(); ++n)
+        if (!FitsFormat(paths[n], gathered[n])) return kExitFailed;
+    for (std::size_t n = 0; n < gathered.size(); ++n)
+        if (!Save(paths[n], gathered[n], progress, &files)) return kExitFailed;
+    try {
+        files.Commit();
+    } catch (const CFileException& e) {
+        if (r.eWhat == What::kAllLayers)
+            return Fail(r.sOutput, "cannot write the layer files: " + SystemReason(e));
+        return Fail(r.sOutput, "cannot write: " + SystemReason(e));
+    }
+    return kExitOk;
+}
+
 int RunRender(const CliArgs& args, Progress& progress) {
     const RenderRequest r = ParseRequest(args);
+    if (r.eWhat == What::kSeparated) return RenderSeparated(r, progress);
     if (auto sProblem = SizeProblem(r)) return Fail(r.sOutput, *sProblem);
+    if (Streams(r) || r.IsPreview()) return RenderStreaming(r, progress);
     PrnReadResult read = ReadPrn(r.sInput, progress);
     if (!read.bOk) {
         PrintReasons("render", r.sInput, read.reasons);
@@ -158,6 +454,8 @@ int RunRender(const CliArgs& args, Progress& progress) {
                                   std::to_string(read.content.header.nHeight) + " dots)");
 
     switch (r.eWhat) {
+    case What::kSeparated:
+        break; // written by RenderSeparated
     case What::kLayer:
         if (r.nLayer >= nColor)
             return Fail(r.sInput,
@@ -184,11 +482,7 @@ int RunRender(const CliArgs& args, Progress& progress) {
         return Save(r.sOutput, composite, progress) ? kExitOk : kExitFailed;
     }
     case What::kAllLayers: {
-        const std::string sStem = fs::path(r.sInput).stem().string();
-        const auto pathOf = [&](int k) {
-            return (fs::path(r.sOutput) / (sStem + "-layer" + std::to_string(k) + "." + r.sFormat))
-                .string();
-        };
+        const auto pathOf = [&](int k) { return LayerPath(r, static_cast<std::uint32_t>(k)); };
         for (int k = 0; k < nColor; ++k)
             if (!FitsFormat(pathOf(k), layers[k])) return kExitFailed;
         std::error_code ec;
@@ -215,20 +509,38 @@ int RunRender(const CliArgs& args, Progress& progress) {
 const Command kRenderCommand{
     "render",
     "write a layer, every layer or the colour composite as an image",
-    "Usage: tintarium-cli render FILE.prn --layer K -o OUT\n"
-    "       tintarium-cli render FILE.prn --composite -o OUT\n"
-    "       tintarium-cli render FILE.prn --layers all -o DIR [--format EXT]\n"
+    "Usage: tintarium-cli render FILE.prn --layer K -o OUT [--fit WxH | --scale F]\n"
+    "       tintarium-cli render FILE.prn --composite -o OUT [--fit WxH | --scale F]\n"
+    "       tintarium-cli render FILE.prn --layers all -o DIR [--format EXT] [--fit WxH | --scale "
+    "F]\n"
     "\n"
     "Writes the decoded 8-bit layer K (0 = first) as a grey image, the composite of layers\n"
     "0-3 (as cyan, magenta, yellow, black) as a colour image, or every layer into the folder DIR\n"
     "as <stem>-layer<K>.<EXT>, where <stem> is FILE's name without its extension. Dot values\n"
     "are written as stored after decoding: 0 = no ink, 255 = full ink.\n"
     "The extension of OUT chooses the format (.png, .tif, .tiff, .pgm, .ppm, .bmp, ...); an\n"
-    "existing file is replaced only once the whole image is written. A format that cannot hold\n"
+    "existing file is replaced only once the whole image is written, and with --layers all only\n"
+    "once every layer's file is written. A format that cannot hold\n"
     "the image (a colour composite as .pgm, 8-bit dots as .exr) is refused before FILE is read;\n"
     ".pbm holds black and white only and is written only when every dot is 0 or 255. Images\n"
     "larger than their format takes (.pgm, .ppm, .bmp: 2 GiB less 1 MiB; .png: 1000000 dots a\n"
     "side; .jpg: 65500; .webp: 16383) are refused before the file is read.\n"
+    "\n"
+    ".png, .pgm and .ppm are written row by row as FILE is decoded band by band, so a job of any\n"
+    "size takes a few tens of MB; --layer K decodes layer K only. Other formats are encoded from\n"
+    "the whole decoded image, which must fit in memory (the command says so before it starts).\n"
+    "\n"
+    "Previews: --fit WxH writes the largest image inside W x H pixels with the job's printed\n"
+    "proportions (from its dpi; with --square-dots from its dot counts), --scale F the job's dot\n"
+    "counts times F. Each pixel is the mean of the dots it covers, a dot on its edge counted by\n"
+    "the share inside, so halftones become the grey they print as; for the composite the colour\n"
+    "of each dot is averaged. Previews are made in the same single pass, in any format.\n"
+    "\n"
+    "--separated writes the whole job as one separated TIFF: one ink a sample in the file's\n"
+    "layer order (ink set CMYK for four layers, else multi-ink with the inks' names), resolution\n"
+    "from the dpi, in strips; 8 bits a sample with each stored code scaled so a full dot is 255\n"
+    "(a 4-bit code c becomes c x 17), or the stored 1, 2, 4 or 8-bit codes with --keep-depth.\n"
+    "import turns it back into the same .prn.\n"
     "\n"
     "Options:\n"
     "  --layer K        the layer of index K\n"
@@ -236,6 +548,11 @@ const Command kRenderCommand{
     "  --layers all     every layer\n"
     "  -o, --output P   the image to write, or with --layers all the folder (made if missing)\n"
     "  --format EXT     the image format with --layers all (default png)\n"
+    "  --fit WxH        a preview inside W x H pixels (each 1 to 1000000)\n"
+    "  --square-dots    with --fit: keep the dot counts' proportions, not the printed ones\n"
+    "  --scale F        a preview of the dot counts times F (0 < F <= 1)\n"
+    "  --separated      the whole job as one separated TIFF (-o names a .tif)\n"
+    "  --keep-depth     with --separated: samples of the file's own bits a dot\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 written; 1 the file was refused, has no such layer or too few layers for a\n"

@@ -3,7 +3,7 @@ _tintarium_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="info render separate testchart help"
+    local commands="info render separate import testchart help"
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -31,7 +31,7 @@ _tintarium_cli() {
             COMPREPLY=($(compgen -W "png tif tiff pgm ppm bmp jpg" -- "$cur"))
             return
             ;;
-        --layer | --dpi | --size)
+        --layer | --dpi | --size | --fit | --scale)
             return
             ;;
     esac
@@ -39,11 +39,12 @@ _tintarium_cli() {
     local options
     case $command in
         info) options="--json" ;;
-        render) options="--layer --composite --layers --output -o --format" ;;
+        render) options="--layer --composite --layers --separated --output -o --format --fit --square-dots --scale --keep-depth" ;;
+        import) options="--output -o --bits --dither" ;;
         separate) options="--output -o --bits --dpi --invert --dither" ;;
         testchart) options="--output -o --size --bits --dpi" ;;
         help)
-            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W "info render separate testchart" -- "$cur"))
+            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W "info render separate import testchart" -- "$cur"))
             return
             ;;
         *) return ;;
@@ -54,6 +55,8 @@ _tintarium_cli() {
     elif [[ $command == separate ]]; then
         # The input of separate is a colour image in any format the codecs read.
         _filedir
+    elif [[ $command == import ]]; then
+        _filedir '@(tif|tiff)'
     elif [[ $command != testchart ]]; then
         _filedir prn
     fi

@@ -3,8 +3,12 @@
 // limit) is refused with the figures and exit status 1 instead of the process being killed.
 #include "CliFixture.h"
 
+#include "prn/CPrnFile.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,13 +17,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <png.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tiffio.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -31,6 +38,7 @@ constexpr std::uint64_t kMiB = 1u << 20;
 struct GuardedResult {
     std::optional<int> status; // nothing when the tool hung, or was killed
     std::string sErr;
+    std::string sOut;
 };
 
 std::string Slurp(const fs::path& path) {
@@ -46,12 +54,13 @@ GuardedResult RunGuarded(
     const fs::path& dir, const std::vector<std::string>& args,
     const std::function<bool()>& prepare = [] { return true; }) {
     const fs::path errPath = dir / ".stderr";
+    const fs::path outPath = dir / ".stdout";
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int fdErr = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int fdNull = ::open("/dev/null", O_WRONLY);
-        if (fdErr < 0 || fdNull < 0 || ::chdir(dir.c_str()) != 0 || !prepare()) ::_exit(127);
-        ::dup2(fdNull, STDOUT_FILENO);
+        const int fdOut = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fdErr < 0 || fdOut < 0 || ::chdir(dir.c_str()) != 0 || !prepare()) ::_exit(127);
+        ::dup2(fdOut, STDOUT_FILENO);
         ::dup2(fdErr, STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(TINTARIUM_CLI_PATH)};
         for (const std::string& s : args)
@@ -76,6 +85,7 @@ GuardedResult RunGuarded(
     }
     if (WIFEXITED(nWait)) result.status = WEXITSTATUS(nWait);
     result.sErr = Slurp(errPath);
+    result.sOut = Slurp(outPath);
     return result;
 }
 
@@ -204,21 +214,23 @@ TEST_P(CliMemoryLimitTest, RefusesWhatDoesNotFitAndOpensWhatDoes) {
         };
     }
     const std::string sInput = WriteSparsePrn(PathOf("big.prn"), c.nWidth, c.nHeight);
+    // .bmp is written from the whole decoded image (.png, .pgm and .ppm are written row by row
+    // and need no such check).
     const GuardedResult r =
-        RunGuarded(m_dir.Path(), {"render", sInput, "--layer", "0", "-o", "out.png"}, prepare);
+        RunGuarded(m_dir.Path(), {"render", sInput, "--layer", "0", "-o", "out.bmp"}, prepare);
     if (group) MemoryCgroup::Remove(*group);
 
     ASSERT_TRUE(r.status) << "the tool was killed or hung; stderr: " << r.sErr;
     if (c.bFits) {
         EXPECT_EQ(*r.status, 0) << r.sErr;
-        EXPECT_TRUE(fs::exists(PathOf("out.png")));
+        EXPECT_TRUE(fs::exists(PathOf("out.bmp")));
         return;
     }
     EXPECT_EQ(*r.status, 1) << r.sErr;
     EXPECT_NE(r.sErr.find("not enough memory to open this file: it needs "), std::string::npos)
         << r.sErr;
     EXPECT_NE(r.sErr.find(" available"), std::string::npos) << r.sErr;
-    EXPECT_FALSE(fs::exists(PathOf("out.png")));
+    EXPECT_FALSE(fs::exists(PathOf("out.bmp")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,5 +245,223 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"address_space_opens_a_layer_that_fits", Limit::kAddressSpace, 1024 * kMiB, 4096,
                    4096, true}),
     [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.pszName); });
+
+// A 1-bit file of four layers of 32768 x 16384 dots (2 GiB decoded, 256 MiB on disk, sparse):
+// row 7 inked in every layer, and in layer k each row y with y % 4096 == 1000 + 100 k.
+std::string WriteBigInkedPrn(const fs::path& path) {
+    constexpr std::uint32_t kWidth = 32768, kHeight = 16384, kLayers = 4;
+    const PrnHeader header = MakeHeader(kWidth, kHeight, kLayers, 1);
+    const std::uint64_t nSlot = header.nLineBytes;
+    std::fstream out(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    const std::string sFull(nSlot, '\xff');
+    const auto ink = [&](std::uint64_t y, std::uint64_t k) {
+        out.seekp(static_cast<std::streamoff>(sizeof header + (y * kLayers + k) * nSlot));
+        out.write(sFull.data(), static_cast<std::streamsize>(sFull.size()));
+    };
+    for (std::uint64_t k = 0; k < kLayers; ++k) {
+        ink(7, k);
+        for (std::uint64_t y = 1000 + 100 * k; y < kHeight; y += 4096)
+            ink(y, k);
+    }
+    out.close();
+    fs::resize_file(path, sizeof header + nSlot * kLayers * kHeight);
+    return path.string();
+}
+
+struct StreamingCase {
+    const char* pszName;
+    std::vector<std::string> args; // after the input file
+    std::function<void(const fs::path& dir, const GuardedResult&)> check;
+};
+
+class CliStreamingTest : public CliFixture, public testing::WithParamInterface<StreamingCase> {};
+
+// Each command works through the job in bands: under an address-space limit a quarter of the
+// decoded job's size it still succeeds, with the figures or images of the whole job.
+TEST_P(CliStreamingTest, WorksOnAJobFourTimesTheMemoryItMayHave) {
+#ifdef TINTARIUM_SANITIZED
+    GTEST_SKIP() << "the sanitizer reserves terabytes of shadow address space, so an "
+                    "address-space limit cannot be tested in this build";
+#endif
+    const StreamingCase& c = GetParam();
+    const std::string sInput = WriteBigInkedPrn(PathOf("big.prn"));
+    std::vector<std::string> args{c.args[0], sInput};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    const GuardedResult r = RunGuarded(m_dir.Path(), args, [] {
+        const rlimit limit{512 * kMiB, 512 * kMiB};
+        return ::setrlimit(RLIMIT_AS, &limit) == 0;
+    });
+    ASSERT_TRUE(r.status) << "the tool was killed or hung; stderr: " << r.sErr;
+    ASSERT_EQ(*r.status, 0) << r.sErr;
+    c.check(m_dir.Path(), r);
+}
+
+bool Has(const std::string& s, const std::string& sPart) {
+    return s.find(sPart) != std::string::npos;
+}
+
+// Whether row y of layer k of the big job is inked.
+bool BigRowInked(std::uint64_t y, std::uint64_t k) {
+    return y == 7 || (y % 4096 == 1000 + 100 * k);
+}
+
+// Reads a .png row by row and hands each row to fnRow(y, pRow); false when it cannot be read.
+bool ForEachPngRow(const fs::path& path, std::uint32_t& nWidth, std::uint32_t& nHeight,
+                   int& nChannels,
+                   const std::function<void(std::uint32_t, const std::uint8_t*)>& fnRow) {
+    std::FILE* pFile = std::fopen(path.c_str(), "rb");
+    if (!pFile) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<std::uint8_t> row;
+    bool bOk = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, pFile);
+        png_read_info(png, info);
+        nWidth = png_get_image_width(png, info);
+        nHeight = png_get_image_height(png, info);
+        nChannels = png_get_channels(png, info);
+        row.resize(png_get_rowbytes(png, info));
+        for (std::uint32_t y = 0; y < nHeight; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            fnRow(y, row.data());
+        }
+        bOk = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(pFile);
+    return bOk;
+}
+
+// Checks a written layer of the big job row by row: full ink on its inked rows, none elsewhere.
+void ExpectBigLayerPng(const fs::path& path, std::uint64_t k) {
+    std::uint32_t nWidth = 0, nHeight = 0;
+    int nChannels = 0;
+    std::uint64_t nWrongRows = 0;
+    ASSERT_TRUE(ForEachPngRow(path, nWidth, nHeight, nChannels,
+                              [&](std::uint32_t y, const std::uint8_t* pRow) {
+                                  const std::uint8_t v = BigRowInked(y, k) ? 255 : 0;
+                                  nWrongRows += std::any_of(pRow, pRow + 32768,
+                                                            [v](std::uint8_t d) { return d != v; });
+                              }))
+        << path;
+    EXPECT_EQ(nWidth, 32768u);
+    EXPECT_EQ(nHeight, 16384u);
+    EXPECT_EQ(nChannels, 1);
+    EXPECT_EQ(nWrongRows, 0u) << path;
+}
+
+// The composite's colour for one dot of each ink, as the whole-image conversion makes it.
+std::array<std::uint8_t, 3> WholeCompositeRgb(std::uint8_t c, std::uint8_t m, std::uint8_t y,
+                                              std::uint8_t k) {
+    std::vector<cv::Mat> layers;
+    for (std::uint8_t v : {c, m, y, k})
+        layers.emplace_back(1, 1, CV_8UC1, cv::Scalar(v));
+    std::vector<cv::Mat> planes; // blue, green, red
+    CPrnFile prnFile;
+    EXPECT_TRUE(prnFile.CmykToRgb(layers, planes));
+    return {planes[2].at<std::uint8_t>(0, 0), planes[1].at<std::uint8_t>(0, 0),
+            planes[0].at<std::uint8_t>(0, 0)};
+}
+
+const StreamingCase kStreamingCases[] = {
+    {"info",
+     {"info", "--json"},
+     [](const fs::path&, const GuardedResult& r) {
+         // Five full rows of 16384 in each layer; one of them inked in all four.
+         for (const char* pszPart : {"\"mean_ink_percent\": 0.0305", "\"inked_percent\": 0.0305",
+                                     "\"max_percent\": 400.0000", "\"above_300_percent\": 0.0061"})
+             EXPECT_TRUE(Has(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
+         EXPECT_FALSE(Has(r.sOut, "\"mean_ink_percent\": 0.0000")) << r.sOut;
+     }},
+    {"render_layer_png",
+     {"render", "--layer", "2", "-o", "out.png"},
+     [](const fs::path& dir, const GuardedResult&) { ExpectBigLayerPng(dir / "out.png", 2); }},
+    {"render_all_layers_png",
+     {"render", "--layers", "all", "-o", "out"},
+     [](const fs::path& dir, const GuardedResult&) {
+         for (std::uint64_t k = 0; k < 4; ++k)
+             ExpectBigLayerPng(dir / "out" / ("big-layer" + std::to_string(k) + ".png"), k);
+     }},
+    {"render_composite_fit_png",
+     {"render", "--composite", "--fit", "1024x1024", "-o", "out.png"},
+     [](const fs::path& dir, const GuardedResult&) {
+         // 32 x 32 dots a pixel: row 0 holds the black row 7, row 31 the cyan row 1000, both a
+         // thirty-second of the pixel's area; row 1 has no ink.
+         std::vector<std::array<std::uint8_t, 3>> firstDots;
+         std::uint32_t nWidth = 0, nHeight = 0;
+         int nChannels = 0;
+         ASSERT_TRUE(ForEachPngRow(dir / "out.png", nWidth, nHeight, nChannels,
+                                   [&](std::uint32_t, const std::uint8_t* pRow) {
+                                       firstDots.push_back({pRow[0], pRow[1], pRow[2]});
+                                   }));
+         EXPECT_EQ(nWidth, 1024u);
+         EXPECT_EQ(nHeight, 512u);
+         ASSERT_EQ(firstDots.size(), 512u);
+         EXPECT_EQ(firstDots[1], (std::array<std::uint8_t, 3>{255, 255, 255}));
+         EXPECT_LT(firstDots[0][0], 255);
+         EXPECT_LT(firstDots[31][0], 255);
+         EXPECT_EQ(firstDots[31][1], 255);
+     }},
+    {"render_separated_tif",
+     {"render", "--separated", "-o", "out.tif"},
+     [](const fs::path& dir, const GuardedResult&) {
+         TIFF* t = TIFFOpen((dir / "out.tif").c_str(), "r");
+         ASSERT_NE(t, nullptr);
+         std::uint32_t nWidth = 0, nHeight = 0;
+         TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &nWidth);
+         TIFFGetField(t, TIFFTAG_IMAGELENGTH, &nHeight);
+         EXPECT_EQ(nWidth, 32768u);
+         EXPECT_EQ(nHeight, 16384u);
+         std::vector<std::uint8_t> row(TIFFScanlineSize64(t));
+         ASSERT_EQ(row.size(), 4u * 32768);
+         std::uint64_t nWrongRows = 0;
+         for (std::uint32_t y = 0; y < nHeight; ++y) {
+             ASSERT_EQ(TIFFReadScanline(t, row.data(), y, 0), 1);
+             for (std::uint32_t x = 0; x < nWidth * 4; ++x)
+                 if (row[x] != (BigRowInked(y, x % 4) ? 255 : 0)) {
+                     ++nWrongRows;
+                     break;
+                 }
+         }
+         TIFFClose(t);
+         EXPECT_EQ(nWrongRows, 0u);
+     }},
+    {"render_composite_png",
+     {"render", "--composite", "-o", "out.png"},
+     [](const fs::path& dir, const GuardedResult&) {
+         std::uint32_t nWidth = 0, nHeight = 0;
+         int nChannels = 0;
+         std::uint64_t nWrongRows = 0;
+         ASSERT_TRUE(ForEachPngRow(
+             dir / "out.png", nWidth, nHeight, nChannels,
+             [&](std::uint32_t y, const std::uint8_t* pRow) {
+                 std::uint8_t inks[4];
+                 for (std::uint64_t k = 0; k < 4; ++k)
+                     inks[k] = BigRowInked(y, k) ? 255 : 0;
+                 static std::map<std::uint32_t, std::array<std::uint8_t, 3>> colours;
+                 const std::uint32_t nKey = inks[0] | inks[1] << 8 | std::uint32_t{inks[2]} << 16 |
+                                            std::uint32_t{inks[3]} << 24;
+                 if (!colours.count(nKey))
+                     colours[nKey] = WholeCompositeRgb(inks[0], inks[1], inks[2], inks[3]);
+                 const auto& rgb = colours[nKey];
+                 for (std::uint32_t x = 0; x < 32768; ++x)
+                     if (pRow[3 * x] != rgb[0] || pRow[3 * x + 1] != rgb[1] ||
+                         pRow[3 * x + 2] != rgb[2]) {
+                         ++nWrongRows;
+                         break;
+                     }
+             }));
+         EXPECT_EQ(nChannels, 3);
+         EXPECT_EQ(nHeight, 16384u);
+         EXPECT_EQ(nWrongRows, 0u);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliStreamingTest, testing::ValuesIn(kStreamingCases),
+                         [](const testing::TestParamInfo<StreamingCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 } // namespace

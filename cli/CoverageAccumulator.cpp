@@ -1,0 +1,43 @@
+#include "cli/CoverageAccumulator.h"
+
+#include "prn/ParallelRows.h"
+
+#include <mutex>
+
+CoverageAccumulator::CoverageAccumulator(std::uint32_t nLayers, std::uint64_t nWidth)
+    : m_nLayers(nLayers), m_nWidth(nWidth), m_layers(nLayers) {}
+
+void CoverageAccumulator::Add(const PrnBand& band) {
+    const std::size_t nWidth = band.nWidth;
+    const bool bTotal = m_nLayers >= 4;
+    std::mutex sumsLock;
+    ForRowsInParallel(band.nRows, nWidth * m_nLayers, [&](std::size_t nBegin, std::size_t nEnd) {
+        std::vector<DotSums> parts(m_nLayers);
+        InkSums total;
+        for (std::size_t i = nBegin; i < nEnd; ++i) {
+            for (std::uint32_t k = 0; k < m_nLayers; ++k)
+                AddDots(band.Row(k, i), nWidth, parts[k]);
+            if (bTotal)
+                AddInkTotals(band.Row(0, i), band.Row(1, i), band.Row(2, i), band.Row(3, i), nWidth,
+                             total);
+        }
+        const std::lock_guard<std::mutex> lock(sumsLock);
+        for (std::uint32_t k = 0; k < m_nLayers; ++k)
+            m_layers[k].Add(parts[k]);
+        m_total.Add(total);
+    });
+    m_nRows += band.nRows;
+}
+
+std::vector<LayerCoverage> CoverageAccumulator::Layers() const {
+    std::vector<LayerCoverage> coverage;
+    coverage.reserve(m_nLayers);
+    for (const DotSums& sums : m_layers)
+        coverage.push_back(CoverageOf(sums, m_nRows * m_nWidth));
+    return coverage;
+}
+
+std::optional<TotalInk> CoverageAccumulator::Total() const {
+    if (m_nLayers < 4) return std::nullopt;
+    return TotalInkOf(m_total, m_nRows * m_nWidth);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Ink coverage gathered band by band: the figures MeasureLayers and MeasureTotalInk give for
+// whole layers, from one pass over bands of decoded rows, so that a job of any size is measured
+// in the memory of a band.
+#include "cli/InkCoverage.h"
+#include "prn/PrnBand.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class CoverageAccumulator {
+public:
+    // For nLayers layers of nWidth dots a row.
+    CoverageAccumulator(std::uint32_t nLayers, std::uint64_t nWidth);
+
+    // Adds the rows of a band that holds every layer; the work is shared among the cores.
+    void Add(const PrnBand& band);
+
+    // The coverage of each layer over the rows added so far.
+    std::vector<LayerCoverage> Layers() const;
+    // The total ink of layers 0-3, or nothing with fewer than four layers.
+    std::optional<TotalInk> Total() const;
+
+private:
+    std::uint32_t m_nLayers;
+    std::uint64_t m_nWidth;
+    std::uint64_t m_nRows = 0;
+    std::vector<DotSums> m_layers;
+    InkSums m_total;
+};

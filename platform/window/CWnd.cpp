@@ -152,10 +152,8 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT /*nFlags*/) {
 }
 
 void CWnd::DragAcceptFiles(BOOL bAccept) {
-    if (!WindowSystem::IsLive(m_hWnd)) return;
-    const DWORD dwOld = m_hWnd->m_exStyle;
-    m_hWnd->m_exStyle = bAccept ? (dwOld | WS_EX_ACCEPTFILES) : (dwOld & ~WS_EX_ACCEPTFILES);
-    if (m_hWnd->m_exStyle != dwOld) m_hWnd->StyleChanged(m_hWnd->m_style);
+    WindowSystem::ModifyExStyle(m_hWnd, bAccept ? 0 : WS_EX_ACCEPTFILES,
+                                bAccept ? WS_EX_ACCEPTFILES : 0);
 }
 
 CWnd* CWnd::SetFocus() {

@@ -243,6 +243,16 @@ bool WindowSystem::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd) {
     return true;
 }
 
+bool WindowSystem::ModifyExStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd) {
+    if (!IsLive(hWnd)) return false;
+    const DWORD dwOld = hWnd->m_exStyle;
+    const DWORD dwNew = (dwOld & ~dwRemove) | dwAdd;
+    if (dwNew == dwOld) return false;
+    hWnd->m_exStyle = dwNew;
+    hWnd->StyleChanged(hWnd->m_style);
+    return true;
+}
+
 LRESULT WindowSystem::Send(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsLive(hWnd)) return 0;
     Scope scope;

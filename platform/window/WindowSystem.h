@@ -39,6 +39,8 @@ public:
     static void SetText(HWND hWnd, const CString& text);
     // Removes then adds style bits and tells the backend; false when nothing changed.
     static bool ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd);
+    // The same for the extended style; the window hears of it as a style change.
+    static bool ModifyExStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd);
 
     // --- Messages ---
     // Calls the window's WindowProc (or its class procedure); an exception escaping it is shown

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <opencv2/core/utils/logger.hpp>
 #include <new>
+#include <opencv2/core/utils/logger.hpp>
 #include <string>
 #include <vector>
 

@@ -18,9 +18,12 @@ std::string ErrorText(int nErrno, const CString& fileName) {
 } // namespace
 
 CFileException::CFileException(int nErrno, const CString& fileName)
-    : std::runtime_error(ErrorText(nErrno, fileName)), m_lOsError(nErrno), m_strFileName(fileName) {}
+    : std::runtime_error(ErrorText(nErrno, fileName)), m_lOsError(nErrno), m_strFileName(fileName) {
+}
 
-CFile::~CFile() { Abort(); }
+CFile::~CFile() {
+    Abort();
+}
 
 BOOL CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
     Abort();
@@ -31,20 +34,20 @@ BOOL CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
         try {
             m_replacement = std::make_unique<AtomicReplacement>(path.str());
         } catch (const CFileException& e) {
-            if (pError)
-                *pError = e;
+            if (pError) *pError = e;
             return FALSE;
         }
         m_fd = m_replacement->Fd();
         return TRUE;
     }
-    int flags = (nOpenFlags & modeReadWrite) ? O_RDWR : (nOpenFlags & modeWrite) ? O_WRONLY : O_RDONLY;
+    int flags = (nOpenFlags & modeReadWrite) ? O_RDWR
+                : (nOpenFlags & modeWrite)   ? O_WRONLY
+                                             : O_RDONLY;
     // A FIFO with no writer would hold a plain read-only open forever; without waiting it opens
     // at once, and blocking reads are restored for whatever it is.
     const int nNoWait = flags == O_RDONLY ? O_NONBLOCK : 0;
     int fd = ::open(path.GetString(), flags | nNoWait | O_CLOEXEC);
-    if (fd >= 0 && nNoWait != 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fd >= 0 && nNoWait != 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fd >= 0) {
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -54,8 +57,7 @@ BOOL CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
         }
     }
     if (fd < 0) {
-        if (pError)
-            *pError = CFileException(errno, path);
+        if (pError) *pError = CFileException(errno, path);
         return FALSE;
     }
     m_fd = fd;
@@ -64,8 +66,7 @@ BOOL CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
 
 ULONGLONG CFile::GetLength() const {
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        Throw(errno);
+    if (::fstat(m_fd, &st) != 0) Throw(errno);
     return static_cast<ULONGLONG>(st.st_size);
 }
 
@@ -75,12 +76,10 @@ UINT CFile::Read(void* pBuf, UINT nCount) {
     while (nDone < nCount) {
         ssize_t n = ::read(m_fd, p + nDone, nCount - nDone);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             Throw(errno);
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         nDone += static_cast<UINT>(n);
     }
     return nDone;
@@ -89,8 +88,7 @@ UINT CFile::Read(void* pBuf, UINT nCount) {
 ULONGLONG CFile::Seek(std::int64_t lOff, UINT nFrom) {
     const int nWhence = nFrom == end ? SEEK_END : nFrom == current ? SEEK_CUR : SEEK_SET;
     const off_t nPos = ::lseek(m_fd, static_cast<off_t>(lOff), nWhence);
-    if (nPos < 0)
-        Throw(errno);
+    if (nPos < 0) Throw(errno);
     return static_cast<ULONGLONG>(nPos);
 }
 
@@ -100,8 +98,7 @@ void CFile::Write(const void* pBuf, UINT nCount) {
     while (nDone < nCount) {
         ssize_t n = ::write(m_fd, p + nDone, nCount - nDone);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             m_bFailed = true;
             Throw(errno);
         }
@@ -110,28 +107,23 @@ void CFile::Write(const void* pBuf, UINT nCount) {
 }
 
 void CFile::Close() {
-    if (m_fd < 0)
-        return;
+    if (m_fd < 0) return;
     int fd = m_fd;
     m_fd = -1;
     if (!m_replacement) {
-        if (::close(fd) != 0)
-            Throw(errno);
+        if (::close(fd) != 0) Throw(errno);
         return;
     }
     std::unique_ptr<AtomicReplacement> replacement = std::move(m_replacement);
-    if (m_bFailed)
-        Throw(EIO); // the replacement's destructor removes the incomplete file
+    if (m_bFailed) Throw(EIO); // the replacement's destructor removes the incomplete file
     replacement->Commit();
 }
 
 std::unique_ptr<AtomicReplacement> CFile::TakeReplacement() {
-    if (!m_replacement)
-        Throw(EBADF);
+    if (!m_replacement) Throw(EBADF);
     m_fd = -1;
     std::unique_ptr<AtomicReplacement> replacement = std::move(m_replacement);
-    if (m_bFailed)
-        Throw(EIO);
+    if (m_bFailed) Throw(EIO);
     return replacement;
 }
 
@@ -143,4 +135,6 @@ void CFile::Abort() {
     m_fd = -1;
 }
 
-void CFile::Throw(int nErrno) const { throw CFileException(nErrno, m_path); }
+void CFile::Throw(int nErrno) const {
+    throw CFileException(nErrno, m_path);
+}

@@ -8,7 +8,7 @@ public:
     CFileException() : std::runtime_error("") {}
     CFileException(int nErrno, const CString& fileName);
 
-    int m_lOsError = 0;      // the system's error number
-    CString m_strFileName;   // the file the operation was on
+    int m_lOsError = 0;    // the system's error number
+    CString m_strFileName; // the file the operation was on
     CString GetErrorMessage() const { return CString(what()); }
 };

@@ -23,12 +23,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 } // namespace
 
 CString::CString(const wchar_t* psz) {
-    if (!psz)
-        return;
+    if (!psz) return;
     for (; *psz; ++psz) {
         auto cp = static_cast<char32_t>(*psz);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = 0xFFFD;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         AppendUtf8(m_str, cp);
     }
 }

@@ -17,10 +17,11 @@ MessageBoxPresenter& Presenter() {
 
 } // namespace
 
-int AfxMessageBox(const CString& text, UINT nType, UINT) { return Presenter()(text, nType); }
+int AfxMessageBox(const CString& text, UINT nType, UINT) {
+    return Presenter()(text, nType);
+}
 
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
-    if (!presenter)
-        presenter = PrintToStandardError;
+    if (!presenter) presenter = PrintToStandardError;
     return std::exchange(Presenter(), std::move(presenter));
 }

@@ -15,8 +15,8 @@ struct PrnHeader {
     std::uint32_t nHeight;    // lines per layer
     std::uint32_t nWidth;     // dots per line
     std::uint32_t nReserved1;
-    std::uint32_t nColor;     // number of layers
-    std::uint32_t nColorBit;  // bits per dot: 1, 2, 4 or 8
+    std::uint32_t nColor;    // number of layers
+    std::uint32_t nColorBit; // bits per dot: 1, 2, 4 or 8
     std::uint32_t nReserved2[3];
 };
 

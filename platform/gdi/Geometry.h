@@ -10,8 +10,16 @@ struct CPoint {
     constexpr CPoint(LONG px, LONG py) : x(px), y(py) {}
     constexpr CPoint operator+(CPoint o) const { return {x + o.x, y + o.y}; }
     constexpr CPoint operator-(CPoint o) const { return {x - o.x, y - o.y}; }
-    constexpr CPoint& operator+=(CPoint o) { x += o.x; y += o.y; return *this; }
-    constexpr CPoint& operator-=(CPoint o) { x -= o.x; y -= o.y; return *this; }
+    constexpr CPoint& operator+=(CPoint o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr CPoint& operator-=(CPoint o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const CPoint&) const = default;
 };
 
@@ -32,7 +40,8 @@ struct CRect {
     constexpr CRect() = default;
     constexpr CRect(LONG l, LONG t, LONG r, LONG b) : left(l), top(t), right(r), bottom(b) {}
     constexpr CRect(CPoint topLeft, CSize size)
-        : left(topLeft.x), top(topLeft.y), right(topLeft.x + size.cx), bottom(topLeft.y + size.cy) {}
+        : left(topLeft.x), top(topLeft.y), right(topLeft.x + size.cx), bottom(topLeft.y + size.cy) {
+    }
 
     constexpr LONG Width() const { return right - left; }
     constexpr LONG Height() const { return bottom - top; }
@@ -47,9 +56,19 @@ struct CRect {
     constexpr bool PtInRect(CPoint p) const {
         return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
     }
-    constexpr void SetRect(LONG l, LONG t, LONG r, LONG b) { left = l; top = t; right = r; bottom = b; }
+    constexpr void SetRect(LONG l, LONG t, LONG r, LONG b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     constexpr void SetRectEmpty() { SetRect(0, 0, 0, 0); }
-    constexpr void OffsetRect(LONG dx, LONG dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    constexpr void OffsetRect(LONG dx, LONG dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     constexpr void OffsetRect(CPoint d) { OffsetRect(d.x, d.y); }
     constexpr void NormalizeRect() {
         if (left > right) std::swap(left, right);

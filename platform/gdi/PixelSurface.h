@@ -16,6 +16,8 @@ struct PixelSurface {
           pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u) {}
 
     std::uint32_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * stride; }
-    const std::uint32_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * stride; }
+    const std::uint32_t* Row(int y) const {
+        return pixels.data() + static_cast<std::size_t>(y) * stride;
+    }
     bool IsEmpty() const { return width <= 0 || height <= 0; }
 };

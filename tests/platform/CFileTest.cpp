@@ -92,13 +92,13 @@ TEST_F(CFileTest, CreateKeepsTheModeOfTheReplacedFile) {
 TEST_F(CFileTest, CreateInMissingFolderFails) {
     CFile f;
     CFileException e;
-    EXPECT_FALSE(f.Open(CString((m_dir / "no" / "x.prn").string()), CFile::modeCreate | CFile::modeWrite, &e));
+    EXPECT_FALSE(f.Open(CString((m_dir / "no" / "x.prn").string()),
+                        CFile::modeCreate | CFile::modeWrite, &e));
     EXPECT_EQ(e.m_lOsError, ENOENT);
 }
 
 TEST_F(CFileTest, FailedWriteThrowsAndKeepsTheOldFile) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     // Writing to a full device fails; the file layer reports it as an exception.
     CFile f;
     ASSERT_TRUE(f.Open(CString("/dev/full"), CFile::modeWrite));

@@ -33,18 +33,3 @@ double FitZoom(int nWidth, int nHeight, int nDpiX, int nDpiY, bool bSquareDots, 
 
 // The dot under the centre of device pixel p, or -1 outside [0, nDots).
 int DotAtPixelCentre(double dOrigin, double dScale, int p, int nDots);
-
-// For every device pixel along an axis, the texels of a level (texel i covering dots
-// [i << k, (i + 1) << k) within [0, nDots)) it covers and their shares of the pixel's area; the
-// share outside the job goes to the background.
-struct AreaTaps {
-    std::vector<int> first;          // per pixel: first texel, or 0 when none
-    std::vector<int> count;          // per pixel: number of texels
-    std::vector<std::size_t> offset; // per pixel: where its weights start
-    std::vector<float> weight;       // shares, texel by texel
-    std::vector<float> background;   // per pixel: the share outside the job
-    int nLowest = 0;                 // the range of texels any pixel touches
-    int nHighest = -1;
-
-    void Build(double dOrigin, double dScale, int nPixels, int nDots, int k);
-};

@@ -2,7 +2,7 @@
 
 #include "cli/Counted.h"
 #include "platform/CFile.h"
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 #include "prn/PrnHeaderCheck.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "cli/Dither.h"
 #include "cli/PrnIo.h"
 #include "cli/TestChart.h"
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A ".prn" raster file: its header is this object's data; it reads and writes the format and
-// converts between ink layers and colour planes.
+// converts between ink layers and colour planes (the conversions themselves live in color/).
 #include "platform/CString.h"
 #include "prn/PrnHeader.h"
 #include "prn/PrnReadMemory.h"

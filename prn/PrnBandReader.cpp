@@ -2,7 +2,7 @@
 
 #include "platform/FileKind.h"
 #include "prn/DotCodes.h"
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 #include "prn/PrnHeaderCheck.h"
 #include "prn/PrnMessages.h"
 #include "prn/SlotDecoder.h"

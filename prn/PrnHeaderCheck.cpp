@@ -1,6 +1,6 @@
 #include "prn/PrnHeaderCheck.h"
 
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 #include "prn/PrnMessages.h"
 
 #include <limits>

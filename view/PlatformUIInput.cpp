@@ -3,7 +3,7 @@
 #include "view/PlatformUI.h"
 
 #include "platform/window/Messages.h"
-#include "view/Truncate.h"
+#include "platform/base/Truncate.h"
 
 #include <algorithm>
 #include <cmath>

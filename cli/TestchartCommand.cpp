@@ -2,7 +2,7 @@
 #include "cli/Command.h"
 #include "cli/Dither.h"
 #include "cli/PrnIo.h"
-#include "cli/TestChart.h"
+#include "cli/TestChartDrawing.h"
 #include "platform/base/CheckedSize.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/tools/XwdImage.h"
+#include "tools/screenshot/XwdImage.h"
 
 #include "platform/base/CheckedSize.h"
 

@@ -1,4 +1,4 @@
-#include "cli/HeaderCheck.h"
+#include "cli/HeaderReport.h"
 
 #include "cli/Counted.h"
 #include "platform/CFile.h"
@@ -25,7 +25,7 @@ std::string Hex(std::uint32_t n) {
 
 } // namespace
 
-HeaderCheck HeaderCheck::Inspect(const CString& sPath) {
+HeaderReport HeaderReport::Inspect(const CString& sPath) {
     CFile file;
     CFileException error;
     if (!file.Open(sPath, CFile::modeRead | CFile::typeBinary, &error)) throw error;
@@ -36,19 +36,19 @@ HeaderCheck HeaderCheck::Inspect(const CString& sPath) {
         if (file.Read(&h, sizeof h) == sizeof h) header = h;
     }
     file.Close();
-    return HeaderCheck(nSize, header);
+    return HeaderReport(nSize, header);
 }
 
-HeaderCheck::HeaderCheck(std::uint64_t nFileSize, std::optional<PrnHeader> header)
+HeaderReport::HeaderReport(std::uint64_t nFileSize, std::optional<PrnHeader> header)
     : m_nFileSize(nFileSize), m_header(header) {}
 
-std::optional<std::uint64_t> HeaderCheck::ExpectedSize() const {
+std::optional<std::uint64_t> HeaderReport::ExpectedSize() const {
     if (!m_header) return std::nullopt;
     auto nRaster = CheckedProduct(m_header->nLineBytes, m_header->nHeight, m_header->nColor);
     return nRaster ? CheckedAdd(kPrnHeaderSize, *nRaster) : std::nullopt;
 }
 
-std::vector<std::string> HeaderCheck::Refusals() const {
+std::vector<std::string> HeaderReport::Refusals() const {
     std::vector<std::string> reasons;
     if (!m_header) {
         reasons.push_back("the file is " + Counted(m_nFileSize, "byte") +
@@ -93,7 +93,7 @@ std::vector<std::string> HeaderCheck::Refusals() const {
     return reasons;
 }
 
-std::vector<std::string> HeaderCheck::Warnings() const {
+std::vector<std::string> HeaderReport::Warnings() const {
     std::vector<std::string> warnings;
     if (!m_header) return warnings;
     const PrnHeader& h = *m_header;

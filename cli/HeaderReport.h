@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-class HeaderCheck {
+class HeaderReport {
 public:
     // Reads the file's length and its first 48 bytes; throws CFileException when the file
     // cannot be opened or read.
-    static HeaderCheck Inspect(const CString& sPath);
+    static HeaderReport Inspect(const CString& sPath);
 
     // `header` is absent when the file holds fewer than 48 bytes.
-    HeaderCheck(std::uint64_t nFileSize, std::optional<PrnHeader> header);
+    HeaderReport(std::uint64_t nFileSize, std::optional<PrnHeader> header);
 
     std::uint64_t FileSize() const { return m_nFileSize; }
     const std::optional<PrnHeader>& Header() const { return m_header; }

@@ -2,16 +2,12 @@
 
 #include "cli/Counted.h"
 #include "platform/CFile.h"
-#include "platform/base/CheckedSize.h"
 #include "prn/PrnHeaderCheck.h"
 
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace {
-
-constexpr std::uint32_t kMaxSide = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
 
 std::string Num(std::uint64_t n) {
     return std::to_string(n);
@@ -43,9 +39,7 @@ HeaderReport::HeaderReport(std::uint64_t nFileSize, std::optional<PrnHeader> hea
     : m_nFileSize(nFileSize), m_header(header) {}
 
 std::optional<std::uint64_t> HeaderReport::ExpectedSize() const {
-    if (!m_header) return std::nullopt;
-    auto nRaster = CheckedProduct(m_header->nLineBytes, m_header->nHeight, m_header->nColor);
-    return nRaster ? CheckedAdd(kPrnHeaderSize, *nRaster) : std::nullopt;
+    return m_header ? PrnDeclaredFileLength(*m_header) : std::nullopt;
 }
 
 std::vector<std::string> HeaderReport::Refusals() const {
@@ -56,41 +50,45 @@ std::vector<std::string> HeaderReport::Refusals() const {
         return reasons;
     }
     const PrnHeader& h = *m_header;
-    if (m_nFileSize > kPrnMaxFileLength)
-        reasons.push_back("the file is " + Counted(m_nFileSize, "byte") +
-                          " long; a .prn file must be smaller than 4 GiB");
-    if (h.nColor > kPrnMaxLayers) {
-        reasons.push_back("the header declares " + Num(h.nColor) +
-                          " layers (nColor); a .prn file holds at most 8");
-        return reasons; // the reader looks no further
-    }
-    const std::string sDeclared = "48 + nLineBytes " + Num(h.nLineBytes) + " x nHeight " +
-                                  Num(h.nHeight) + " x nColor " + Num(h.nColor);
-    if (auto nExpected = ExpectedSize(); !nExpected)
-        reasons.push_back("the header declares a file of " + sDeclared +
-                          " bytes, more than 64 bits can count");
-    else if (m_nFileSize < *nExpected)
-        reasons.push_back("the file is " + Counted(m_nFileSize, "byte") +
-                          " long, but its header declares " + sDeclared + " = " +
-                          Counted(*nExpected, "byte") + " (" + Num(*nExpected - m_nFileSize) +
-                          " missing)");
-    if (h.nColor == 0) return reasons; // no layer is made, whatever the dimensions say
-    if (h.nWidth > kMaxSide)
-        reasons.push_back("nWidth " + Num(h.nWidth) +
-                          " is more dots than a layer can hold (at most " + Num(kMaxSide) + ")");
-    if (h.nHeight > kMaxSide)
-        reasons.push_back("nHeight " + Num(h.nHeight) +
-                          " is more lines than a layer can hold (at most " + Num(kMaxSide) + ")");
-    if (reasons.empty() && CheckPrnHeader(h, m_nFileSize) == PrnHeaderVerdict::kImplausible) {
-        auto nDots = PrnDotCount(h);
-        reasons.push_back(
-            "the header declares nColor " + Num(h.nColor) + " x nHeight " + Num(h.nHeight) +
-            " x nWidth " + Num(h.nWidth) + " = " + (nDots ? Num(*nDots) : "too many") +
-            " dots, far more than its raster of " + Counted(PrnRasterBytes(h).value_or(0), "byte") +
-            " can carry (at most " + Num(PrnDotsPerRasterByte(h.nColorBit)) +
-            " dots a byte, plus " + Num(kPrnSlackDots) + ")");
-    }
+    for (const PrnHeaderFinding& finding : FindPrnHeaderFaults(h, m_nFileSize))
+        reasons.push_back(Reason(h, finding));
     return reasons;
+}
+
+std::string HeaderReport::Reason(const PrnHeader& h, const PrnHeaderFinding& finding) const {
+    const std::uint64_t nValue = finding.nValue.value_or(0);
+    const std::uint64_t nExpected = finding.nExpected.value_or(0);
+    switch (finding.field) {
+    case PrnHeaderField::kFileLength:
+        return "the file is " + Counted(nValue, "byte") +
+               " long; a .prn file must be smaller than 4 GiB";
+    case PrnHeaderField::kColor:
+        return "the header declares " + Num(nValue) + " layers (nColor); a .prn file holds at most " +
+               Num(nExpected);
+    case PrnHeaderField::kRaster: {
+        const std::string sDeclared = "48 + nLineBytes " + Num(h.nLineBytes) + " x nHeight " +
+                                      Num(h.nHeight) + " x nColor " + Num(h.nColor);
+        if (!finding.nExpected)
+            return "the header declares a file of " + sDeclared + " bytes, more than 64 bits can count";
+        return "the file is " + Counted(nValue, "byte") + " long, but its header declares " +
+               sDeclared + " = " + Counted(nExpected, "byte") + " (" + Num(nExpected - nValue) +
+               " missing)";
+    }
+    case PrnHeaderField::kWidth:
+        return "nWidth " + Num(nValue) + " is more dots than a layer can hold (at most " +
+               Num(nExpected) + ")";
+    case PrnHeaderField::kHeight:
+        return "nHeight " + Num(nValue) + " is more lines than a layer can hold (at most " +
+               Num(nExpected) + ")";
+    case PrnHeaderField::kDots:
+        return "the header declares nColor " + Num(h.nColor) + " x nHeight " + Num(h.nHeight) +
+               " x nWidth " + Num(h.nWidth) + " = " +
+               (finding.nValue ? Num(nValue) : "too many") + " dots, far more than its raster of " +
+               Counted(PrnRasterBytes(h).value_or(0), "byte") + " can carry (at most " +
+               Num(PrnDotsPerRasterByte(h.nColorBit)) + " dots a byte, plus " +
+               Num(kPrnSlackDots) + ")";
+    }
+    return {};
 }
 
 std::vector<std::string> HeaderReport::Warnings() const {

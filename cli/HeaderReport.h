@@ -1,8 +1,10 @@
 #pragma once
-// What a ".prn" file's length and header say about it, field by field: the reasons the reader
-// refuses it, and what it accepts but a user should know, for `info` and for silent refusals.
+// What a ".prn" file's length and header say about it, field by field, in English: the reader's
+// own findings as reasons it refuses the file, and what it accepts but a user should know, for
+// `info` and for silent refusals.
 #include "platform/CString.h"
 #include "prn/PrnHeader.h"
+#include "prn/PrnHeaderCheck.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +31,9 @@ public:
     std::vector<std::string> Warnings() const;
 
 private:
+    // The English reason for one of the reader's findings.
+    std::string Reason(const PrnHeader& h, const PrnHeaderFinding& finding) const;
+
     std::uint64_t m_nFileSize;
     std::optional<PrnHeader> m_header;
 };

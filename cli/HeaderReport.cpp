@@ -63,13 +63,14 @@ std::string HeaderReport::Reason(const PrnHeader& h, const PrnHeaderFinding& fin
         return "the file is " + Counted(nValue, "byte") +
                " long; a .prn file must be smaller than 4 GiB";
     case PrnHeaderField::kColor:
-        return "the header declares " + Num(nValue) + " layers (nColor); a .prn file holds at most " +
-               Num(nExpected);
+        return "the header declares " + Num(nValue) +
+               " layers (nColor); a .prn file holds at most " + Num(nExpected);
     case PrnHeaderField::kRaster: {
         const std::string sDeclared = "48 + nLineBytes " + Num(h.nLineBytes) + " x nHeight " +
                                       Num(h.nHeight) + " x nColor " + Num(h.nColor);
         if (!finding.nExpected)
-            return "the header declares a file of " + sDeclared + " bytes, more than 64 bits can count";
+            return "the header declares a file of " + sDeclared +
+                   " bytes, more than 64 bits can count";
         return "the file is " + Counted(nValue, "byte") + " long, but its header declares " +
                sDeclared + " = " + Counted(nExpected, "byte") + " (" + Num(nExpected - nValue) +
                " missing)";
@@ -82,11 +83,11 @@ std::string HeaderReport::Reason(const PrnHeader& h, const PrnHeaderFinding& fin
                Num(nExpected) + ")";
     case PrnHeaderField::kDots:
         return "the header declares nColor " + Num(h.nColor) + " x nHeight " + Num(h.nHeight) +
-               " x nWidth " + Num(h.nWidth) + " = " +
-               (finding.nValue ? Num(nValue) : "too many") + " dots, far more than its raster of " +
+               " x nWidth " + Num(h.nWidth) + " = " + (finding.nValue ? Num(nValue) : "too many") +
+               " dots, far more than its raster of " +
                Counted(PrnRasterBytes(h).value_or(0), "byte") + " can carry (at most " +
-               Num(PrnDotsPerRasterByte(h.nColorBit)) + " dots a byte, plus " +
-               Num(kPrnSlackDots) + ")";
+               Num(PrnDotsPerRasterByte(h.nColorBit)) + " dots a byte, plus " + Num(kPrnSlackDots) +
+               ")";
     }
     return {};
 }

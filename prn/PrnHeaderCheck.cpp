@@ -3,7 +3,6 @@
 #include "platform/base/CheckedSize.h"
 #include "prn/PrnMessages.h"
 
-
 std::optional<std::uint64_t> PrnRasterBytes(const PrnHeader& header) {
     return CheckedProduct(header.nLineBytes, header.nHeight, header.nColor);
 }
@@ -29,8 +28,8 @@ std::vector<PrnHeaderFinding> FindPrnHeaderFaults(const PrnHeader& header,
     using Verdict = PrnHeaderVerdict;
     std::vector<PrnHeaderFinding> findings;
     if (nFileLength > kPrnMaxFileLength)
-        findings.push_back({Field::kFileLength, nFileLength, kPrnMaxFileLength,
-                            Verdict::kFileTooLarge});
+        findings.push_back(
+            {Field::kFileLength, nFileLength, kPrnMaxFileLength, Verdict::kFileTooLarge});
     if (header.nColor > kPrnMaxLayers) {
         findings.push_back({Field::kColor, header.nColor, kPrnMaxLayers, Verdict::kTooManyLayers});
         return findings; // the reader looks no further

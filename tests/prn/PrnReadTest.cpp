@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
-#include <vector>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -337,10 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
                      FindingsHeader(8, 0x7FFFFFFFu, 1, 0xFFFFFFFFu),
                      48,
                      {{F::kRaster, 48, std::nullopt, V::kFileTooShort}}},
-        FindingsCase{"NoLayersSkipTheSides",
-                     FindingsHeader(0, kBeyondSide, kBeyondSide, 1),
-                     48,
-                     {}},
+        FindingsCase{
+            "NoLayersSkipTheSides", FindingsHeader(0, kBeyondSide, kBeyondSide, 1), 48, {}},
         FindingsCase{"TooManyDotsForTheRaster",
                      FindingsHeader(1, 1000, 0x7FFFFFFFu, 1),
                      48 + 1000,

@@ -51,16 +51,16 @@ TEST_P(ParallelRows, WorkerBlocksNeverOverlapInTime) {
     std::atomic<bool> bBadWorker{false};
     std::atomic<bool> bSharedScratch{false};
     std::atomic<std::size_t> nDone{0};
-    ForRowsInParallelByWorker(
-        t.nRows, t.nBytesPerRow, [&](std::size_t nWorker, std::size_t nBegin, std::size_t nEnd) {
-            if (nWorker >= nWorkers) {
-                bBadWorker = true;
-                return;
-            }
-            if (busy[nWorker].exchange(true)) bSharedScratch = true;
-            nDone += nEnd - nBegin;
-            busy[nWorker] = false;
-        });
+    ForRowsInParallelByWorker(t.nRows, t.nBytesPerRow,
+                              [&](std::size_t nWorker, std::size_t nBegin, std::size_t nEnd) {
+                                  if (nWorker >= nWorkers) {
+                                      bBadWorker = true;
+                                      return;
+                                  }
+                                  if (busy[nWorker].exchange(true)) bSharedScratch = true;
+                                  nDone += nEnd - nBegin;
+                                  busy[nWorker] = false;
+                              });
     EXPECT_FALSE(bBadWorker);
     EXPECT_FALSE(bSharedScratch);
     EXPECT_EQ(nDone, t.nRows);
@@ -80,7 +80,10 @@ TEST_P(ParallelRows, ScratchIsOnePerWorker) {
     std::atomic<bool> bSharedScratch{false};
     std::atomic<std::size_t> nDone{0};
     ForRowsWithScratch(
-        t.nRows, t.nBytesPerRow, [&] { return Scratch{0, &busy.at(nMade++)}; },
+        t.nRows, t.nBytesPerRow,
+        [&] {
+            return Scratch{0, &busy.at(nMade++)};
+        },
         [&](Scratch& s, std::size_t nBegin, std::size_t nEnd) {
             if (nMade != busy.size()) bRowBeforeAllMade = true;
             if (s.pBusy->exchange(true)) bSharedScratch = true;

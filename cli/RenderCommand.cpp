@@ -16,7 +16,7 @@
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "app/Tintarium.h"
 
-#include "app/Resources.h"
+#include "app/ResourceRegistration.h"
 #include "app/TintariumDlg.h"
 
 #include <memory>

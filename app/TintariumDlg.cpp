@@ -1,7 +1,7 @@
 #include "app/TintariumDlg.h"
 
 #include "app/InspectorLauncher.h"
-#include "app/Resources.h"
+#include "app/ResourceRegistration.h"
 #include "color/PlaneInterleaving.h"
 #include "prn/CPrnFile.h"
 

@@ -1,6 +1,6 @@
 #include "cli/AreaReducer.h"
 
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 #include <cmath>

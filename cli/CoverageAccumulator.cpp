@@ -1,6 +1,6 @@
 #include "cli/CoverageAccumulator.h"
 
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <mutex>
 

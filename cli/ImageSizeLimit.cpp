@@ -1,6 +1,6 @@
 #include "cli/ImageSizeLimit.h"
 
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "cli/Command.h"
 #include "cli/Counted.h"
 #include "cli/CoverageAccumulator.h"
-#include "cli/HeaderCheck.h"
+#include "cli/HeaderReport.h"
 #include "cli/InkCoverage.h"
 #include "cli/JsonWriter.h"
 #include "cli/PrnIo.h"
@@ -21,7 +21,7 @@ constexpr const char* kRoles[] = {"cyan", "magenta", "yellow", "black"};
 
 struct InfoReport {
     std::string sPath;
-    std::optional<HeaderCheck> check; // absent when the file cannot be opened
+    std::optional<HeaderReport> check; // absent when the file cannot be opened
     bool bReadable = false;
     std::vector<std::string> errors;
     std::vector<LayerCoverage> coverage;
@@ -43,7 +43,7 @@ std::string Row(const std::string& sLabel, const std::string& sValue) {
 std::string FormatText(const InfoReport& r) {
     std::string s = "file " + r.sPath + "\n";
     if (!r.check) return s;
-    const HeaderCheck& check = *r.check;
+    const HeaderReport& check = *r.check;
     s += Row("file size", Counted(check.FileSize(), "byte"));
     if (const auto& header = check.Header()) {
         const PrnHeader& h = *header;
@@ -191,7 +191,7 @@ int RunInfo(const CliArgs& args, Progress& progress) {
     try {
         // A FIFO or device was refused by the open; reading it here could wait on a writer.
         if (KindOfFile(CString(report.sPath)) != FileKind::kOther)
-            report.check = HeaderCheck::Inspect(CString(report.sPath));
+            report.check = HeaderReport::Inspect(CString(report.sPath));
     } catch (const CFileException&) {
         // The file cannot be opened: the reasons from the open say so.
     }

@@ -1,6 +1,6 @@
 #include "cli/InkCoverage.h"
 
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 #include <cstddef>

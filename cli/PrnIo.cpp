@@ -2,7 +2,7 @@
 
 #include "cli/Diagnostics.h"
 #include "cli/EnglishMessages.h"
-#include "cli/HeaderCheck.h"
+#include "cli/HeaderReport.h"
 #include "cli/RefusalTexts.h"
 #include "platform/CFileException.h"
 #include "platform/FileKind.h"
@@ -33,7 +33,7 @@ std::vector<std::string> ExplainRefusal(const std::string& sPath,
                                         const std::vector<std::string>& shown) {
     std::vector<std::string> reasons = InEnglish(shown);
     try {
-        for (std::string& sReason : HeaderCheck::Inspect(CString(sPath)).Refusals())
+        for (std::string& sReason : HeaderReport::Inspect(CString(sPath)).Refusals())
             reasons.push_back(std::move(sReason));
     } catch (const CFileException& e) {
         // The system's reason completes the reader's "cannot open" rather than following it.

@@ -3,7 +3,7 @@
 #include "cli/Command.h"
 #include "cli/Counted.h"
 #include "cli/Diagnostics.h"
-#include "cli/HeaderCheck.h"
+#include "cli/HeaderReport.h"
 #include "cli/ImageOutput.h"
 #include "cli/ImageSizeLimit.h"
 #include "cli/PreviewSize.h"
@@ -16,7 +16,7 @@
 #include "platform/CFileException.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -169,7 +169,7 @@ PreviewSize OutputSize(const RenderRequest& r, const PrnHeader& h) {
 std::optional<std::string> SizeProblem(const RenderRequest& r) {
     std::optional<PrnHeader> header;
     try {
-        const HeaderCheck check = HeaderCheck::Inspect(CString(r.sInput));
+        const HeaderReport check = HeaderReport::Inspect(CString(r.sInput));
         // A file the reader refuses is told by the reader's reasons, not by a size it never has.
         if (check.Refusals().empty()) header = check.Header();
     } catch (const CFileException&) {

@@ -2,8 +2,8 @@
 #include "cli/Command.h"
 #include "cli/Dither.h"
 #include "cli/PrnIo.h"
-#include "cli/TestChart.h"
-#include "prn/CheckedSize.h"
+#include "cli/TestChartDrawing.h"
+#include "platform/base/CheckedSize.h"
 
 namespace {
 

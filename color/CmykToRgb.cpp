@@ -1,7 +1,8 @@
+#include "color/CmykToRgb.h"
+
 #include "color/InkToLightTable.h"
 #include "color/PlaneCheck.h"
-#include "prn/CPrnFile.h"
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ void ConvertRow(const InkToLightTable& table, const std::uint8_t* pCyan,
 
 } // namespace
 
-bool CPrnFile::CmykToRgb(const std::vector<cv::Mat>& layers, std::vector<cv::Mat>& planes) {
+bool ConvertCmykToRgb(const std::vector<cv::Mat>& layers, std::vector<cv::Mat>& planes) {
     if (!HasUsablePlanes(layers, 4)) return false;
     const int nRows = layers[0].rows;
     const int nCols = layers[0].cols;

@@ -1,6 +1,6 @@
 #include "color/PlaneInterleaving.h"
 
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <cstddef>
 #include <cstdint>

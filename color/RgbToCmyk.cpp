@@ -1,7 +1,8 @@
+#include "color/RgbToCmyk.h"
+
 #include "color/LightToInkTable.h"
 #include "color/PlaneCheck.h"
-#include "prn/CPrnFile.h"
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +28,7 @@ void SeparateRow(const LightToInkTable& table, const std::uint8_t* pBlue,
 
 } // namespace
 
-bool CPrnFile::RgbToCmyk(const std::vector<cv::Mat>& planes, std::vector<cv::Mat>& layers) {
+bool ConvertRgbToCmyk(const std::vector<cv::Mat>& planes, std::vector<cv::Mat>& layers) {
     if (!HasUsablePlanes(planes, 3)) return false;
     const int nRows = planes[0].rows;
     const int nCols = planes[0].cols;

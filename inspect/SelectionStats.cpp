@@ -3,7 +3,7 @@
 #include "inspect/Readout.h"
 #include "inspect/WindowTally.h"
 #include "inspect/WindowTotals.h"
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 

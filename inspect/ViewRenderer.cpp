@@ -2,7 +2,7 @@
 
 #include "inspect/SlidingWindowSums.h"
 #include "inspect/WindowTotals.h"
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 #include <bit>

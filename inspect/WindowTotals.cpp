@@ -1,6 +1,6 @@
 #include "inspect/WindowTotals.h"
 
-#include "prn/ParallelRows.h"
+#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A ".prn" raster file: its header is this object's data; it reads and writes the format and
-// converts between ink layers and colour planes.
+// converts between ink layers and colour planes (the conversions themselves live in color/).
 #include "platform/CString.h"
 #include "prn/PrnHeader.h"
 #include "prn/PrnReadMemory.h"
@@ -13,7 +13,8 @@ public:
     CPrnFile() { m_header.nMagic = kPrnMagic; }
 
     // Reads the file into 8-bit layers, replacing `layers` and the four out-values on success.
-    // On failure shows its message (when it has one) and leaves every argument as it was.
+    // On failure shows its message (when it has one) and leaves every argument as it was; a read
+    // error of the system leaves as CFileException, with the arguments as they were too.
     bool Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpiX, int& nDpiY,
               std::vector<cv::Mat>& layers);
     // The same, refusing a file whose read would not fit in the memory the process can still

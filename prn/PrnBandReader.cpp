@@ -1,8 +1,8 @@
 #include "prn/PrnBandReader.h"
 
 #include "platform/FileKind.h"
+#include "platform/base/ParallelRows.h"
 #include "prn/DotCodes.h"
-#include "prn/ParallelRows.h"
 #include "prn/PrnHeaderCheck.h"
 #include "prn/PrnMessages.h"
 #include "prn/SlotDecoder.h"

@@ -1,9 +1,7 @@
 #include "prn/PrnHeaderCheck.h"
 
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 #include "prn/PrnMessages.h"
-
-#include <limits>
 
 std::optional<std::uint64_t> PrnRasterBytes(const PrnHeader& header) {
     return CheckedProduct(header.nLineBytes, header.nHeight, header.nColor);
@@ -19,26 +17,47 @@ PrnHeaderVerdict CheckPrnFileLength(std::uint64_t nFileLength) {
     return PrnHeaderVerdict::kValid;
 }
 
-PrnHeaderVerdict CheckPrnHeader(const PrnHeader& header, std::uint64_t nFileLength) {
-    if (header.nColor > kPrnMaxLayers) return PrnHeaderVerdict::kTooManyLayers;
-
+std::optional<std::uint64_t> PrnDeclaredFileLength(const PrnHeader& header) {
     const std::optional<std::uint64_t> nRaster = PrnRasterBytes(header);
-    const std::optional<std::uint64_t> nNeeded =
-        nRaster ? CheckedAdd(kPrnHeaderSize, *nRaster) : std::nullopt;
-    if (!nNeeded || *nNeeded > nFileLength) return PrnHeaderVerdict::kFileTooShort;
+    return nRaster ? CheckedAdd(kPrnHeaderSize, *nRaster) : std::nullopt;
+}
 
-    if (header.nColor == 0)
-        return PrnHeaderVerdict::kValid; // no layer is made, whatever the dimensions say
+std::vector<PrnHeaderFinding> FindPrnHeaderFaults(const PrnHeader& header,
+                                                  std::uint64_t nFileLength) {
+    using Field = PrnHeaderField;
+    using Verdict = PrnHeaderVerdict;
+    std::vector<PrnHeaderFinding> findings;
+    if (nFileLength > kPrnMaxFileLength)
+        findings.push_back(
+            {Field::kFileLength, nFileLength, kPrnMaxFileLength, Verdict::kFileTooLarge});
+    if (header.nColor > kPrnMaxLayers) {
+        findings.push_back({Field::kColor, header.nColor, kPrnMaxLayers, Verdict::kTooManyLayers});
+        return findings; // the reader looks no further
+    }
 
-    constexpr std::uint32_t nMaxSide = std::numeric_limits<std::int32_t>::max();
-    if (header.nHeight > nMaxSide || header.nWidth > nMaxSide)
-        return PrnHeaderVerdict::kLayersTooLarge;
+    const std::optional<std::uint64_t> nDeclared = PrnDeclaredFileLength(header);
+    if (!nDeclared || *nDeclared > nFileLength)
+        findings.push_back({Field::kRaster, nFileLength, nDeclared, Verdict::kFileTooShort});
+
+    if (header.nColor == 0) return findings; // no layer is made, whatever the dimensions say
+    if (header.nWidth > kPrnMaxSide)
+        findings.push_back({Field::kWidth, header.nWidth, kPrnMaxSide, Verdict::kLayersTooLarge});
+    if (header.nHeight > kPrnMaxSide)
+        findings.push_back({Field::kHeight, header.nHeight, kPrnMaxSide, Verdict::kLayersTooLarge});
+    if (!findings.empty()) return findings;
 
     // The raster is below 4 GiB here, so only the dot count can overflow.
+    const std::uint64_t nRaster = *nDeclared - kPrnHeaderSize;
+    const std::uint64_t nBound = PrnDotsPerRasterByte(header.nColorBit) * nRaster + kPrnSlackDots;
     const std::optional<std::uint64_t> nDots = PrnDotCount(header);
-    if (!nDots || *nDots > PrnDotsPerRasterByte(header.nColorBit) * *nRaster + kPrnSlackDots)
-        return PrnHeaderVerdict::kImplausible;
-    return PrnHeaderVerdict::kValid;
+    if (!nDots || *nDots > nBound)
+        findings.push_back({Field::kDots, nDots, nBound, Verdict::kImplausible});
+    return findings;
+}
+
+PrnHeaderVerdict CheckPrnHeader(const PrnHeader& header, std::uint64_t nFileLength) {
+    const std::vector<PrnHeaderFinding> findings = FindPrnHeaderFaults(header, nFileLength);
+    return findings.empty() ? PrnHeaderVerdict::kValid : findings.front().verdict;
 }
 
 const char* PrnHeaderMessage(PrnHeaderVerdict verdict) {

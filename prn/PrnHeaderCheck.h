@@ -4,7 +4,9 @@
 #include "prn/PrnHeader.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <vector>
 
 enum class PrnHeaderVerdict {
     kValid,
@@ -17,6 +19,29 @@ enum class PrnHeaderVerdict {
 
 // The largest file the format can describe: its length must fit an unsigned 32-bit count.
 constexpr std::uint64_t kPrnMaxFileLength = 0xFFFFFFFFull;
+
+// The most lines or dots a side of a layer may have: a layer's sides are signed 32-bit counts.
+constexpr std::uint32_t kPrnMaxSide = std::numeric_limits<std::int32_t>::max();
+
+// What a finding is about.
+enum class PrnHeaderField {
+    kFileLength, // the file's length against the format's limit
+    kColor,      // nColor against kPrnMaxLayers
+    kRaster,     // the file's length against 48 + nLineBytes * nHeight * nColor
+    kWidth,      // nWidth against kPrnMaxSide
+    kHeight,     // nHeight against kPrnMaxSide
+    kDots,       // nColor * nHeight * nWidth against what the raster can carry
+};
+
+// One thing wrong with a file's length or header: which field, what it holds, what was expected
+// of it, and the verdict the reader gives for it. A value or an expectation beyond 64 bits is
+// absent.
+struct PrnHeaderFinding {
+    PrnHeaderField field;
+    std::optional<std::uint64_t> nValue;
+    std::optional<std::uint64_t> nExpected; // the bound the value broke
+    PrnHeaderVerdict verdict;
+};
 
 // Bound on the layers a header may ask for: nColor * nHeight * nWidth dots may not exceed
 // PrnDotsPerRasterByte(nColorBit) * (nLineBytes * nHeight * nColor) + kPrnSlackDots. A complete
@@ -49,8 +74,16 @@ std::optional<std::uint64_t> PrnDotCount(const PrnHeader& header);
 // Checks the file's length before its header is read: too large, or too short for a header.
 PrnHeaderVerdict CheckPrnFileLength(std::uint64_t nFileLength);
 
-// Checks the header against the file's length: layer count, declared raster present, layer
-// dimensions, then the dot bound. Assumes CheckPrnFileLength passed.
+// 48 + nLineBytes * nHeight * nColor: the length the header declares, or nothing beyond 64 bits.
+std::optional<std::uint64_t> PrnDeclaredFileLength(const PrnHeader& header);
+
+// Every finding of the header against the file's length, in the reader's order: file length,
+// layer count (nothing further after a refused count), declared raster present, then (for a
+// file with layers) each side, and the dot bound only when nothing else was found.
+std::vector<PrnHeaderFinding> FindPrnHeaderFaults(const PrnHeader& header,
+                                                  std::uint64_t nFileLength);
+
+// The reader's verdict: that of the first finding, or kValid. Assumes CheckPrnFileLength passed.
 PrnHeaderVerdict CheckPrnHeader(const PrnHeader& header, std::uint64_t nFileLength);
 
 // The message the reader shows for a verdict; nullptr where it shows none.

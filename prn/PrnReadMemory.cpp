@@ -1,6 +1,6 @@
 #include "prn/PrnReadMemory.h"
 
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 #include "prn/PrnBandReader.h"
 
 #include <algorithm>

@@ -67,7 +67,8 @@ bool CPrnFile::Read(const CString& sPath, int& nColor, int& nColorBit, int& nDpi
     if (!FitsInMemory(header, memory)) return false;
     std::optional<std::vector<cv::Mat>> decoded = MakeLayers(header);
     if (!decoded) return Refuse(PrnMessage::kLayersTooLarge);
-    // The raster is read a few MB at a time on another thread and decoded into the layers.
+    // The band reader reads the raster a few MB at a time (ahead, on another thread where one can
+    // be had) and decodes it straight into the new layers; a refusal leaves its text in the reader.
     PrnBandReader reader;
     reader.Attach(cf, header);
     reader.DecodeInto(*decoded);

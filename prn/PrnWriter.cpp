@@ -2,9 +2,9 @@
 
 #include "platform/CFile.h"
 #include "platform/MessageBox.h"
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
+#include "platform/base/ParallelRows.h"
 #include "prn/DotCodes.h"
-#include "prn/ParallelRows.h"
 #include "prn/PrnHeaderCheck.h"
 #include "prn/PrnMessages.h"
 #include "prn/SlotEncoder.h"

@@ -2,8 +2,8 @@
 // redraw timer and the drawing of OpenCV images through device-independent bitmaps.
 #include "view/PlatformUI.h"
 
-#include "prn/CheckedSize.h"
-#include "view/Truncate.h"
+#include "platform/base/CheckedSize.h"
+#include "platform/base/Truncate.h"
 
 #include <climits>
 #include <cstdint>

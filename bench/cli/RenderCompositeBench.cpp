@@ -8,7 +8,7 @@
 #include "cli/Cli.h"
 #include "cli/Dither.h"
 #include "cli/ImageOutput.h"
-#include "cli/TestChart.h"
+#include "cli/TestChartDrawing.h"
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
 

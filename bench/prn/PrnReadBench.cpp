@@ -51,14 +51,6 @@ void BM_Read(benchmark::State& state) {
     state.counters["file+layers_MB"] = dFileMB + double(PrnWorkload::kLayerBytes) / 1e6;
 }
 
-BENCHMARK(BM_Read)
-    ->ArgName("bits")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+BENCHMARK(BM_Read)->Apply(AtEveryDepth);
 
 } // namespace

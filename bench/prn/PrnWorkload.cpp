@@ -74,3 +74,10 @@ bool ResetPeakResident() {
     clear.flush();
     return static_cast<bool>(clear);
 }
+
+void AtEveryDepth(benchmark::internal::Benchmark* b) {
+    b->ArgName("bits");
+    for (int nBits : {1, 2, 4, 8})
+        b->Arg(nBits);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+}

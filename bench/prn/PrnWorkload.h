@@ -2,6 +2,7 @@
 // The benchmark workload: 4 ink layers of 12000 x 9000 dots (about A3 at 720 dpi), and the same
 // layers written as ".prn" files at 1, 2, 4 and 8 bits per dot in a scratch folder (in memory
 // when /dev/shm exists, so the files stay in the page cache and writes never wait for a disk).
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <string>
@@ -38,3 +39,6 @@ std::uint64_t ResidentBytes();
 std::uint64_t PeakResidentBytes();
 // Restarts the peak at the present resident size; false when the system does not allow it.
 bool ResetPeakResident();
+
+// Runs a benchmark once per depth (1, 2, 4 and 8 bits per dot), timed by hand in milliseconds.
+void AtEveryDepth(benchmark::internal::Benchmark* b);

@@ -66,14 +66,6 @@ void BM_Write(benchmark::State& state) {
     std::filesystem::remove(floorPath);
 }
 
-BENCHMARK(BM_Write)
-    ->ArgName("bits")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+BENCHMARK(BM_Write)->Apply(AtEveryDepth);
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/gdi/BitmapObject.h"
 
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 
 #include <cstring>
 #include <new>

@@ -1,8 +1,9 @@
 #include "platform/gdi/BoxFilterStretch.h"
 
+#include "platform/base/ParallelRows.h"
+
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -136,26 +137,15 @@ template <class Acc> void DrawRows(const Plan& p, Scratch<Acc>& s, int j0, int j
 
 template <class Acc> void DrawAll(const Plan& p) {
     const int rows = p.ys->Count();
+    // The source bytes summed per target row, on average: what the split weighs a row by.
     const std::uint64_t touched =
         static_cast<std::uint64_t>(p.ys->Highest() - p.ys->Lowest()) * p.rowBytes;
-    const bool split = rows >= 2 && touched >= (std::uint64_t{8} << 20) &&
-                       std::thread::hardware_concurrency() >= 2;
-    Scratch<Acc> first(p);
-    if (!split) {
-        DrawRows(p, first, 0, rows);
-        return;
-    }
-    Scratch<Acc> second(p);
-    const int middle = rows / 2;
-    std::thread worker;
-    try {
-        worker = std::thread([&] { DrawRows(p, second, middle, rows); });
-    } catch (const std::system_error&) {
-        DrawRows(p, first, 0, rows); // no thread to be had: draw it all here
-        return;
-    }
-    DrawRows(p, first, 0, middle);
-    worker.join();
+    const std::size_t bytesPerRow = static_cast<std::size_t>(touched / static_cast<unsigned>(rows));
+    ForRowsWithScratch(
+        static_cast<std::size_t>(rows), bytesPerRow, [&] { return Scratch<Acc>(p); },
+        [&](Scratch<Acc>& s, std::size_t j0, std::size_t j1) {
+            DrawRows(p, s, static_cast<int>(j0), static_cast<int>(j1));
+        });
 }
 
 bool IsGreyRamp(const std::uint32_t* palette) {

@@ -1,6 +1,6 @@
 #include "platform/gdi/DibFormat.h"
 
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 
 #include <climits>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The real viewer on a real X server: started in a folder holding "Quorvanta.prn" under Xvfb
 // with Qt's xcb platform, its window is captured with xwd and must show the opened file.
 // Skipped where Xvfb or xwd is not installed.
-#include "app/tools/XwdImage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ChildProcess.h"
+#include "tools/screenshot/XwdImage.h"
 
 #include <gtest/gtest.h>
 

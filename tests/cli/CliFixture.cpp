@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "prn/CPrnFile.h"
+#include "tests/support/FileBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,17 +12,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-} // namespace
 
 CliResult CliFixture::Run(const std::vector<std::string>& args) const {
     const fs::path outPath = m_dir.Path() / ".stdout";
@@ -46,8 +36,8 @@ CliResult CliFixture::Run(const std::vector<std::string>& args) const {
     while (::waitpid(pid, &nWait, 0) < 0 && errno == EINTR) {
     }
     result.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
-    result.sOut = Slurp(outPath);
-    result.sErr = Slurp(errPath);
+    result.sOut = FileBytes(outPath);
+    result.sErr = FileBytes(errPath);
     fs::remove(outPath);
     fs::remove(errPath);
     return result;

@@ -4,6 +4,7 @@
 #include "CliFixture.h"
 
 #include "prn/CPrnFile.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,6 @@ struct GuardedResult {
     std::string sOut;
 };
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs the tool in `dir` after `prepare` ran in the child (a limit to set, a group to join);
 // a tool still running after two minutes is killed and reported as hung.
 GuardedResult RunGuarded(
@@ -78,14 +72,14 @@ GuardedResult RunGuarded(
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &nWait, 0);
-            result.sErr = Slurp(errPath);
+            result.sErr = FileBytes(errPath);
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFEXITED(nWait)) result.status = WEXITSTATUS(nWait);
-    result.sErr = Slurp(errPath);
-    result.sOut = Slurp(outPath);
+    result.sErr = FileBytes(errPath);
+    result.sOut = FileBytes(outPath);
     return result;
 }
 
@@ -159,7 +153,7 @@ public:
             return std::nullopt;
         }
         std::ofstream(group / "memory.limit_in_bytes") << nLimit;
-        if (Slurp(group / "memory.limit_in_bytes") != std::to_string(nLimit) + "\n") {
+        if (FileBytes(group / "memory.limit_in_bytes") != std::to_string(nLimit) + "\n") {
             Remove(group);
             sWhyNot = "the memory cgroup's limit cannot be set";
             return std::nullopt;

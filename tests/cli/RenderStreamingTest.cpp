@@ -5,6 +5,7 @@
 
 #include "color/PlaneInterleaving.h"
 #include "prn/CPrnFile.h"
+#include "tests/support/FileBytes.h"
 
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
@@ -13,13 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // Five 4-bit layers of an odd size with random dots, so a row or channel out of place shows.
 std::vector<cv::Mat> RandomLayers() {
@@ -71,7 +65,7 @@ TEST_P(RenderStreamingTest, WritesWhatTheWholeImageEncoderWrites) {
     for (const auto& [sName, nLayer] : c.outputs) {
         const cv::Mat whole = nLayer < 0 ? WholeComposite(layers) : layers[nLayer];
         const std::string sExt = fs::path(sName).extension().string();
-        const std::string sWritten = Slurp(PathOf(sName));
+        const std::string sWritten = FileBytes(PathOf(sName));
         if (sExt == ".png" || sExt == ".tif") {
             const cv::Mat written = cv::imread(PathOf(sName), cv::IMREAD_UNCHANGED);
             ASSERT_EQ(written.size(), whole.size()) << sName;
@@ -129,7 +123,7 @@ TEST_F(RenderStreamingFailureTest, ATruncatedRasterLeavesTheTargetsAsTheyWere) {
         EXPECT_EQ(r.nStatus, 1) << args[2];
         EXPECT_NE(r.sErr.find("job.prn: "), std::string::npos) << r.sErr;
     }
-    EXPECT_EQ(Slurp(PathOf("old.png")), "old");
+    EXPECT_EQ(FileBytes(PathOf("old.png")), "old");
     EXPECT_FALSE(fs::exists(PathOf("new.ppm")));
     EXPECT_TRUE(!fs::exists(PathOf("out")) || fs::is_empty(PathOf("out")));
 }

@@ -1,6 +1,7 @@
 // render --separated and import: the TIFF another reader sees, the round trip back to the same
 // .prn bytes, and the TIFFs import refuses with what it found.
 #include "CliFixture.h"
+#include "tests/support/FileBytes.h"
 
 #include <cstdio>
 #include <fstream>
@@ -9,13 +10,6 @@
 #include <tiffio.h>
 
 namespace {
-
-std::string Slurp(const std::string& sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The output of a shell command.
 std::string Capture(const std::string& sCommand) {
@@ -65,7 +59,7 @@ TEST_P(SeparatedRoundTripTest, ImportGivesBackTheSameFile) {
     import.insert(import.end(), c.importArgs.begin(), c.importArgs.end());
     const CliResult i = Run(import);
     ASSERT_EQ(i.nStatus, 0) << i.sErr;
-    EXPECT_EQ(Slurp(PathOf("back.prn")), Slurp(PathOf("job.prn")));
+    EXPECT_EQ(FileBytes(PathOf("back.prn")), FileBytes(PathOf("job.prn")));
 }
 
 const RoundTripCase kRoundTripCases[] = {

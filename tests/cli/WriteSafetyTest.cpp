@@ -1,6 +1,7 @@
 // Writing from the command line: a set of layer files is written whole or not at all, and a file
 // the user may not write is refused rather than replaced.
 #include "CliFixture.h"
+#include "tests/support/FileBytes.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -15,17 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::map<std::string, std::string> Contents(const fs::path& dir) {
     std::map<std::string, std::string> contents;
     for (const fs::directory_entry& e : fs::directory_iterator(dir))
-        contents[e.path().filename().string()] = e.is_directory() ? "<folder>" : Slurp(e.path());
+        contents[e.path().filename().string()] =
+            e.is_directory() ? "<folder>" : FileBytes(e.path());
     return contents;
 }
 
@@ -107,7 +102,7 @@ int RunAsNobody(const fs::path& dir, const std::vector<std::string>& args, std::
     int nWait = 0;
     while (::waitpid(pid, &nWait, 0) < 0 && errno == EINTR) {
     }
-    sErr = Slurp(errPath);
+    sErr = FileBytes(errPath);
     fs::remove(errPath);
     return WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
 }
@@ -139,13 +134,13 @@ TEST_P(UnprivilegedWriteTest, OnlyFilesTheUserMayWriteAreReplaced) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     if (c.bWritten) {
         EXPECT_EQ(nStatus, 0) << sErr;
-        EXPECT_NE(Slurp(target), "old");
+        EXPECT_NE(FileBytes(target), "old");
         EXPECT_EQ(st.st_uid, kNobody);
     } else {
         EXPECT_EQ(nStatus, 1) << sErr;
         EXPECT_NE(sErr.find("Permission denied"), std::string::npos) << sErr;
         EXPECT_NE(sErr.find("chart.prn"), std::string::npos) << sErr;
-        EXPECT_EQ(Slurp(target), "old");
+        EXPECT_EQ(FileBytes(target), "old");
         EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "chart.prn");
     }
     EXPECT_EQ(st.st_mode & 07777, c.nMode); // kept by a replacement, untouched by a refusal

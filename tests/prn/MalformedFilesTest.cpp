@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,39 +43,68 @@ std::map<std::string, std::string> ExpectedRefusals() {
     return expected;
 }
 
-TEST(MalformedFiles, EachIsRefusedWithItsMessageAndTheStackKept) {
+// The corpus's files, each a row of the tests below.
+std::vector<std::string> CorpusFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kFolder))
+        if (entry.path().extension() == ".prn") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class MalformedFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(MalformedFile, IsRefusedWithItsMessageAndTheStackKept) {
+    const std::string& name = GetParam();
     const std::map<std::string, std::string> expected = ExpectedRefusals();
-    int nFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
-        if (entry.path().extension() != ".prn") continue;
-        ++nFiles;
-        const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(expected.count(name)) << "no README line for " << name;
+    ASSERT_TRUE(expected.count(name)) << "no README line for " << name;
+    const std::string& text = expected.at(name);
+    const CString sPath((kFolder / name).string());
 
-        MessageRecorder messages;
-        CPrnFile file;
-        const std::vector<cv::Mat> sentinel = SentinelStack();
-        std::vector<cv::Mat> layers = sentinel;
-        int nColor = -1, nColorBit = -1, nDpiX = -1, nDpiY = -1;
-        EXPECT_FALSE(
-            file.Read(CString(entry.path().string()), nColor, nColorBit, nDpiX, nDpiY, layers));
-        const std::string& text = expected.at(name);
-        EXPECT_EQ(messages.Texts(),
-                  text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text});
-        EXPECT_TRUE(IsUntouchedSentinel(layers, sentinel));
-        EXPECT_EQ(nColor + nColorBit + nDpiX + nDpiY, -4);
+    MessageRecorder messages;
+    CPrnFile file;
+    const std::vector<cv::Mat> sentinel = SentinelStack();
+    std::vector<cv::Mat> layers = sentinel;
+    int nColor = -1, nColorBit = -1, nDpiX = -1, nDpiY = -1;
+    EXPECT_FALSE(file.Read(sPath, nColor, nColorBit, nDpiX, nDpiY, layers));
+    EXPECT_EQ(messages.Texts(),
+              text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text});
+    EXPECT_TRUE(IsUntouchedSentinel(layers, sentinel));
+    EXPECT_EQ(nColor + nColorBit + nDpiX + nDpiY, -4);
+}
 
-        // The band reader refuses it with the same text, and hands out no band.
-        PrnBandReader reader;
-        PrnBand band;
-        if (reader.Open(CString(entry.path().string())))
-            while (reader.Next(band)) {
-            }
-        EXPECT_TRUE(reader.Failed());
-        EXPECT_EQ(std::string(reader.GetRefusal() ? reader.GetRefusal() : ""), text);
-    }
-    EXPECT_EQ(std::size_t(nFiles), expected.size()) << "README lines without a file";
+// The band reader refuses it with the same text, and hands out no band.
+TEST_P(MalformedFile, IsRefusedByTheBandReaderAlike) {
+    const std::string& name = GetParam();
+    const std::map<std::string, std::string> expected = ExpectedRefusals();
+    ASSERT_TRUE(expected.count(name)) << "no README line for " << name;
+
+    PrnBandReader reader;
+    PrnBand band;
+    int nBands = 0;
+    if (reader.Open(CString((kFolder / name).string())))
+        while (reader.Next(band))
+            ++nBands;
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_EQ(nBands, 0);
+    EXPECT_EQ(std::string(reader.GetRefusal() ? reader.GetRefusal() : ""), expected.at(name));
+}
+
+// Each row is named after its file, with the characters a test name cannot hold made '_'.
+INSTANTIATE_TEST_SUITE_P(Corpus, MalformedFile, testing::ValuesIn(CorpusFiles()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string sName = info.param.substr(0, info.param.rfind('.'));
+                             for (char& c : sName)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return sName;
+                         });
+
+// Every README line names a file of the corpus.
+TEST(MalformedFiles, EveryReadmeLineHasItsFile) {
+    const std::vector<std::string> files = CorpusFiles();
+    for (const auto& [name, text] : ExpectedRefusals())
+        EXPECT_TRUE(std::binary_search(files.begin(), files.end(), name))
+            << "README line without a file: " << name;
 }
 
 } // namespace

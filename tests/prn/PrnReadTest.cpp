@@ -11,7 +11,9 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -271,5 +273,77 @@ TEST_F(PrnRead, EightBitFileOneDotBeyondItsBoundIsRefused) {
     EXPECT_TRUE(ReadBytesAsFile(FileBytes(MakeHeader((16u << 20) + 1, 1, 1, 8, 1), {0x7F})));
     EXPECT_EQ(m_layers[0].at<std::uint8_t>(0, 0), 0x7F);
 }
+
+} // namespace
+
+namespace {
+
+// One header and every finding the check reports for it, field by field in the reader's order.
+struct FindingsCase {
+    const char* name;
+    PrnHeader header;
+    std::uint64_t nFileLength;
+    std::vector<PrnHeaderFinding> expected;
+};
+
+PrnHeader FindingsHeader(std::uint32_t nColor, std::uint32_t nHeight, std::uint32_t nWidth,
+                         std::uint32_t nLineBytes) {
+    PrnHeader h{};
+    h.nColor = nColor;
+    h.nHeight = nHeight;
+    h.nWidth = nWidth;
+    h.nLineBytes = nLineBytes;
+    h.nColorBit = 8;
+    return h;
+}
+
+class PrnHeaderFindings : public testing::TestWithParam<FindingsCase> {};
+
+TEST_P(PrnHeaderFindings, EveryFieldIsReportedWithWhatItHoldsAndWhatWasExpected) {
+    const FindingsCase& c = GetParam();
+    const std::vector<PrnHeaderFinding> found = FindPrnHeaderFaults(c.header, c.nFileLength);
+    ASSERT_EQ(found.size(), c.expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(found[i].field, c.expected[i].field);
+        EXPECT_EQ(found[i].nValue, c.expected[i].nValue);
+        EXPECT_EQ(found[i].nExpected, c.expected[i].nExpected);
+        EXPECT_EQ(found[i].verdict, c.expected[i].verdict);
+    }
+    // The reader's verdict is that of the first finding.
+    EXPECT_EQ(CheckPrnHeader(c.header, c.nFileLength),
+              found.empty() ? PrnHeaderVerdict::kValid : found.front().verdict);
+}
+
+using F = PrnHeaderField;
+using V = PrnHeaderVerdict;
+constexpr std::uint32_t kBeyondSide = 0x80000000u;
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, PrnHeaderFindings,
+    testing::Values(
+        FindingsCase{"Sound", FindingsHeader(1, 2, 3, 3), 48 + 6, {}},
+        FindingsCase{"NineLayersStopTheCheck",
+                     FindingsHeader(9, kBeyondSide, kBeyondSide, 0),
+                     48,
+                     {{F::kColor, 9, 8, V::kTooManyLayers}}},
+        FindingsCase{"ShortFileWithBothSidesTooLong",
+                     FindingsHeader(1, kBeyondSide, kBeyondSide, 1),
+                     48,
+                     {{F::kRaster, 48, 48 + std::uint64_t{kBeyondSide}, V::kFileTooShort},
+                      {F::kWidth, kBeyondSide, kPrnMaxSide, V::kLayersTooLarge},
+                      {F::kHeight, kBeyondSide, kPrnMaxSide, V::kLayersTooLarge}}},
+        FindingsCase{"DeclaredLengthBeyond64Bits",
+                     FindingsHeader(8, 0x7FFFFFFFu, 1, 0xFFFFFFFFu),
+                     48,
+                     {{F::kRaster, 48, std::nullopt, V::kFileTooShort}}},
+        FindingsCase{
+            "NoLayersSkipTheSides", FindingsHeader(0, kBeyondSide, kBeyondSide, 1), 48, {}},
+        FindingsCase{"TooManyDotsForTheRaster",
+                     FindingsHeader(1, 1000, 0x7FFFFFFFu, 1),
+                     48 + 1000,
+                     {{F::kDots, std::uint64_t{1000} * 0x7FFFFFFFu, 1 * 1000 + kPrnSlackDots,
+                       V::kImplausible}}}),
+    [](const testing::TestParamInfo<FindingsCase>& info) { return info.param.name; });
 
 } // namespace

@@ -210,9 +210,16 @@ TEST(DrawImage, LayerOfMoreThan2GiBIsDrawnShrunk) {
     ::munmap(p, nBytes);
 }
 
+// Without a target nothing is drawn anywhere: the image keeps its bytes and the view takes no
+// device context or canvas of its own to draw on instead.
 TEST(DrawImage, NullTargetIsIgnored) {
     PlatformUI view;
-    view.DrawImage(nullptr, CRect(0, 0, 4, 4), PatternImage(4, 4, 1));
+    const cv::Mat image = PatternImage(4, 4, 3);
+    const cv::Mat before = image.clone();
+    view.DrawImage(nullptr, CRect(0, 0, 4, 4), image);
+    EXPECT_EQ(cv::norm(image, before, cv::NORM_INF), 0.0);
+    EXPECT_EQ(view.GetViewDC(), nullptr);
+    EXPECT_EQ(view.GetCanvasSize(), CSize(0, 0));
 }
 
 // A DIB section of the given orientation and bits per pixel, filled with a byte pattern.

@@ -1,6 +1,6 @@
-#include "app/tools/XwdImage.h"
+#include "tools/screenshot/XwdImage.h"
 
-#include "prn/CheckedSize.h"
+#include "platform/base/CheckedSize.h"
 
 #include <array>
 #include <bit>

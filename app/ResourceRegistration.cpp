@@ -1,4 +1,4 @@
-#include "app/Resources.h"
+#include "app/ResourceRegistration.h"
 
 #include "app/AppIcon.h"
 #include "app/resource.h"

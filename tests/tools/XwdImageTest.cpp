@@ -1,6 +1,6 @@
 // Decoding X window dumps for screenshots: the true-colour layouts a 24-bit server writes, and
 // refusal of anything that does not describe itself consistently.
-#include "app/tools/XwdImage.h"
+#include "tools/screenshot/XwdImage.h"
 
 #include <gtest/gtest.h>
 

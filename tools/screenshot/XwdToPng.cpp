@@ -1,6 +1,6 @@
 // xwd-to-png: turns an X window dump (standard input or a file) into a PNG file, so that
 // screenshots taken with `xwd` can be shown and checked.
-#include "app/tools/XwdImage.h"
+#include "tools/screenshot/XwdImage.h"
 
 #include <opencv2/imgcodecs.hpp>
 

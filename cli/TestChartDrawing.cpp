@@ -1,4 +1,4 @@
-#include "cli/TestChart.h"
+#include "cli/TestChartDrawing.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,11 @@
+#include "tests/support/FileBytes.h"
+
+#include <fstream>
+#include <sstream>
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}

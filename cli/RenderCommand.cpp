@@ -14,9 +14,9 @@
 #include "color/PlaneInterleaving.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/CFileException.h"
+#include "platform/base/ParallelRows.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
-#include "platform/base/ParallelRows.h"
 
 #include <algorithm>
 #include <filesystem>

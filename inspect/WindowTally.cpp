@@ -30,27 +30,34 @@ std::uint32_t Threshold(std::uint64_t nScaledLimit, std::uint64_t nDots) {
 
 } // namespace
 
-WindowTally::WindowTally(const InspectedJob& job, int nLayers, int nX, int nWidth, int nHalf,
-                         std::uint64_t nScaledLimit)
-    : m_job(job), m_nLayers(nLayers), m_nX(nX), m_nWidth(nWidth), m_nHalf(nHalf),
-      m_nScaledLimit(nScaledLimit) {
+WindowTally::WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int nY, int nWidth,
+                         int nHeight, int nHalf, std::uint64_t nScaledLimit)
+    : m_nJobWidth(nJobWidth), m_nJobHeight(nJobHeight), m_nLayers(nLayers), m_nX(nX), m_nY(nY),
+      m_nWidth(nWidth), m_nHeight(nHeight), m_nHalf(nHalf), m_nScaledLimit(nScaledLimit) {
+    // In 64 bits: a job may be nearly 2^31 dots wide or high, and the window reaches past it.
     m_nLeft = std::max(0, nX - nHalf);
-    m_nCols = std::min(job.Width(), nX + nWidth + nHalf) - m_nLeft;
+    m_nCols = static_cast<int>(
+        std::min<std::int64_t>(nJobWidth, std::int64_t{nX} + nWidth + nHalf) - m_nLeft);
+    m_nFirstRow = std::max(0, nY - nHalf);
+    m_nEndRow =
+        static_cast<int>(std::min<std::int64_t>(nJobHeight, std::int64_t{nY} + nHeight + nHalf));
+    m_nNextIn = m_nLow = m_nFirstRow;
+    m_nNextOut = nY;
     const std::size_t nCols = static_cast<std::size_t>(m_nCols);
     m_ring.resize(nCols * static_cast<std::size_t>(2 * nHalf + 1));
     if (nHalf > 0) {
-        m_column.resize(nCols);
+        m_column.assign(nCols, 0);
         m_prefix.resize(nCols + 1);
     }
 }
 
-void WindowTally::RowTotals(int y, std::uint16_t* pOut, LayerTally* pLayers) const {
+void WindowTally::RowTotals(const std::uint8_t* const* ppRows, std::uint16_t* pOut,
+                            LayerTally* pLayers) const {
     const int nCols = m_nCols;
     for (int l = 0; l < m_nLayers; ++l) {
-        const std::uint8_t* pRow = m_job.layers[static_cast<std::size_t>(l)].ptr<std::uint8_t>(y);
-        const std::uint8_t* p = pRow + m_nLeft;
+        const std::uint8_t* p = ppRows[l] + m_nLeft;
         if (pLayers && m_nHalf == 0) {
-            // The table's columns are the selected ones: one loop reads each dot once.
+            // The table's columns are the tallied ones: one loop reads each dot once.
             for (int b = 0; b < nCols; b += kBlock) {
                 const int e = std::min(nCols, b + kBlock);
                 std::uint32_t nSum = 0, nInked = 0;
@@ -71,66 +78,58 @@ void WindowTally::RowTotals(int y, std::uint16_t* pOut, LayerTally* pLayers) con
         else
             for (int x = 0; x < nCols; ++x)
                 pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
-        if (pLayers) AddLayerFigures(pRow + m_nX, m_nWidth, pLayers[l]);
+        if (pLayers) AddLayerFigures(ppRows[l] + m_nX, m_nWidth, pLayers[l]);
     }
 }
 
-void WindowTally::Band(int y0, int y1, TotalTally& tally, LayerTally* pLayers) {
+void WindowTally::Subtract(int y) {
+    std::uint32_t* pColumn = m_column.data();
+    const std::uint16_t* pT = Slot(y);
+    for (int x = 0, n = m_nCols; x < n; ++x)
+        pColumn[x] -= pT[x];
+}
+
+void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* pLayers) {
     const int h = m_nHalf;
-    const std::size_t nCols = static_cast<std::size_t>(m_nCols);
+    LayerTally* pCounted = y >= m_nY && y < m_nY + m_nHeight ? pLayers : nullptr;
+    m_nNextIn = y + 1;
     if (h == 0) {
         // 100 v > scaled limit <=> v > floor(scaled limit / 100) for whole v.
         const std::uint32_t nLimit = Threshold(m_nScaledLimit, 1);
         std::uint16_t* pTotals = m_ring.data();
-        for (int y = y0; y < y1; ++y) {
-            RowTotals(y, pTotals, pLayers);
-            std::uint32_t nMax = 0, nAbove = 0;
-            for (std::size_t x = 0; x < nCols; ++x) {
-                const std::uint32_t v = pTotals[x];
-                nMax = std::max(nMax, v);
-                nAbove += v > nLimit;
-            }
-            tally.Offer(nMax, 1);
-            tally.nAbove += nAbove;
+        RowTotals(ppRows, pTotals, pCounted);
+        std::uint32_t nMax = 0, nAbove = 0;
+        for (int x = 0, n = m_nCols; x < n; ++x) {
+            const std::uint32_t v = pTotals[x];
+            nMax = std::max(nMax, v);
+            nAbove += v > nLimit;
         }
+        m_tally.Offer(nMax, 1);
+        m_tally.nAbove += nAbove;
         return;
     }
 
-    const int nSide = 2 * h + 1;
-    const int nHeight = m_job.Height();
-    const auto slot = [&](int y) {
-        return m_ring.data() + static_cast<std::size_t>(y % nSide) * nCols;
-    };
-    const auto counted = [&](int y) { return pLayers && y >= y0 && y < y1 ? pLayers : nullptr; };
+    // The row that shares this row's slot leaves the column sums before it is overwritten.
+    while (m_nLow <= y - (2 * h + 1))
+        Subtract(m_nLow++);
+    std::uint16_t* pT = Slot(y);
+    RowTotals(ppRows, pT, pCounted);
     std::uint32_t* pColumn = m_column.data();
-    std::fill(m_column.begin(), m_column.end(), 0);
-    for (int y = std::max(0, y0 - h); y < std::min(nHeight, y0 + h + 1); ++y) {
-        std::uint16_t* pT = slot(y);
-        RowTotals(y, pT, counted(y));
-        for (std::size_t x = 0; x < nCols; ++x)
-            pColumn[x] += pT[x];
-    }
-    for (int y = y0; y < y1; ++y) {
-        if (y > y0) {
-            // Row y - h - 1 leaves the window and row y + h enters it, in the same slot.
-            const int nOut = y - h - 1;
-            const int nIn = y + h;
-            std::uint16_t* pT = slot(nIn < nHeight ? nIn : nOut);
-            if (nOut >= 0)
-                for (std::size_t x = 0; x < nCols; ++x)
-                    pColumn[x] -= pT[x];
-            if (nIn < nHeight) {
-                RowTotals(nIn, pT, counted(nIn));
-                for (std::size_t x = 0; x < nCols; ++x)
-                    pColumn[x] += pT[x];
-            }
-        }
-        TallyRow(std::min(nHeight, y + h + 1) - std::max(0, y - h), tally);
+    for (int x = 0, n = m_nCols; x < n; ++x)
+        pColumn[x] += pT[x];
+    // A tallied row is complete once its window's last row is in, or the job's last row is.
+    while (m_nNextOut < m_nY + m_nHeight &&
+           (std::int64_t{m_nNextOut} + h <= y || y == m_nJobHeight - 1)) {
+        while (m_nLow < m_nNextOut - h)
+            Subtract(m_nLow++);
+        TallyRow();
+        ++m_nNextOut;
     }
 }
 
-void WindowTally::TallyRow(int nRows, TotalTally& tally) {
+void WindowTally::TallyRow() {
     const int h = m_nHalf;
+    const int nRows = m_nNextIn - m_nLow;
     std::uint32_t* pPrefix = m_prefix.data();
     const std::uint32_t* pColumn = m_column.data();
     // Wrapping sums: a difference of two is exact, as every window's sum fits in 32 bits.
@@ -140,12 +139,13 @@ void WindowTally::TallyRow(int nRows, TotalTally& tally) {
         pPrefix[x + 1] = nRun += pColumn[x];
 
     // Windows that the job's edges clip hold fewer dots: each is tallied on its own.
-    const int nWidth = m_job.Width();
+    const int nWidth = m_nJobWidth;
     const int nInnerBegin = std::max(m_nX, h);
     const int nInnerEnd = std::max(nInnerBegin, std::min(m_nX + m_nWidth, nWidth - h));
+    TotalTally& tally = m_tally;
     const auto clipped = [&](int x) {
         const int a = std::max(0, x - h);
-        const int b = std::min(nWidth, x + h + 1);
+        const int b = static_cast<int>(std::min<std::int64_t>(nWidth, std::int64_t{x} + h + 1));
         const std::uint64_t nSum = pPrefix[b - m_nLeft] - pPrefix[a - m_nLeft];
         const std::uint64_t nDots = static_cast<std::uint64_t>(nRows) * (b - a);
         tally.Offer(nSum, nDots);

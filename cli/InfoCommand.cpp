@@ -368,6 +368,9 @@ int RunInfo(const CliArgs& args, Progress& progress) {
         const PrnHeader& h = reader.GetHeader();
         std::optional<SelectionAccumulator> stats;
         if (options.stats) stats = PlanStats(*options.stats, h, sStatsRefusal);
+        // At 1 bit a dot the coverage is counted on the packed bits, without decoding; the
+        // region figures need the dots decoded.
+        if (!stats && h.nColorBit == 1) reader.KeepPacked();
         CoverageAccumulator coverage(h.nColor, h.nWidth);
         progress.Begin("measuring ink coverage of " + report.sPath);
         for (PrnBand band; reader.Next(band);) {

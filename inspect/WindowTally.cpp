@@ -3,22 +3,177 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Dots added in 32 bits before they go to the 64-bit counters (2^16 x 255 < 2^32).
-constexpr int kBlock = 1 << 16;
+// The loops below run over every dot of a selection. They are compiled for the baseline processor
+// and for AVX2, and the program picks when it loads; vectorised either way.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TINTARIUM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TINTARIUM_VECTOR_CLONES
+#endif
 
-void AddLayerFigures(const std::uint8_t* p, int n, LayerTally& layer) {
-    for (int b = 0; b < n; b += kBlock) {
-        const int e = std::min(n, b + kBlock);
-        std::uint32_t nSum = 0, nInked = 0;
-        for (int x = b; x < e; ++x) {
-            nSum += p[x];
-            nInked += p[x] != 0;
-        }
-        layer.nSum += nSum;
-        layer.nInked += nInked;
+// pOut[x] = the sum over the layers of ppRows[l][nOffset + x], for x in [0, n).
+TINTARIUM_VECTOR_CLONES
+void SumLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+               std::uint16_t* pOut) {
+    const std::uint8_t* p = ppRows[0] + nOffset;
+    for (int x = 0; x < n; ++x)
+        pOut[x] = p[x];
+    for (int l = 1; l < nLayers; ++l) {
+        p = ppRows[l] + nOffset;
+        for (int x = 0; x < n; ++x)
+            pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
     }
+}
+
+TINTARIUM_VECTOR_CLONES
+void AddTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] += pT[x];
+}
+
+TINTARIUM_VECTOR_CLONES
+void SubtractTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] -= pT[x];
+}
+
+// The largest of the window sums pHigh[i] - pLow[i] (wrapping) and how many are above nLimit.
+TINTARIUM_VECTOR_CLONES
+void WindowMaxAndAbove(const std::uint32_t* pHigh, const std::uint32_t* pLow, int n,
+                       std::uint32_t nLimit, std::uint32_t& nMax, std::uint32_t& nAbove) {
+    std::uint32_t m = 0, a = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t s = pHigh[i] - pLow[i];
+        m = std::max(m, s);
+        a += s > nLimit;
+    }
+    nMax = m;
+    nAbove = a;
+}
+
+// Adds up the n dots of p and counts those above 0.
+void AddLayerFigures(const std::uint8_t* p, int n, LayerTally& layer) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Byte sums of 16 dots at a time into two 64-bit lanes, which hold any row's sums.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i sum = zero, inked = zero;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(v, zero));
+        inked = _mm_add_epi64(inked, _mm_sad_epu8(_mm_min_epu8(v, one), zero));
+    }
+    alignas(16) std::uint64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+    layer.nSum += lanes[0] + lanes[1];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inked);
+    layer.nInked += lanes[0] + lanes[1];
+#endif
+    for (; x < n; ++x) {
+        layer.nSum += p[x];
+        layer.nInked += p[x] != 0;
+    }
+}
+
+// Running sums of the n column sums into pPrefix[1..n] (pPrefix[0] = 0), wrapping.
+void RunningSums(const std::uint32_t* pColumn, int n, std::uint32_t* pPrefix) {
+    pPrefix[0] = 0;
+    std::uint32_t nRun = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    // Four sums at a time: each lane adds the lanes before it, then the run so far.
+    __m128i carry = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pColumn + x));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi32(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pPrefix + 1 + x), v);
+        carry = _mm_shuffle_epi32(v, 0xFF);
+    }
+    nRun = static_cast<std::uint32_t>(_mm_cvtsi128_si32(carry));
+#endif
+    for (; x < n; ++x)
+        pPrefix[x + 1] = nRun += pColumn[x];
+}
+
+// One row of a one-dot window over n dots: each layer's figures into pLayers (when given), and
+// the largest per-dot total and the dots whose total is above nLimit, reading each dot once.
+void TallyDots(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+               LayerTally* pLayers, std::uint32_t nLimit, std::uint32_t& nMax,
+               std::uint32_t& nAbove) {
+    int x = 0;
+    std::uint32_t m = 0, a = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    // Totals are at most 8 x 255, so signed 16-bit compares hold them.
+    const __m128i limit =
+        _mm_set1_epi16(static_cast<short>(std::min<std::uint32_t>(nLimit, 32767)));
+    __m128i sums[8], inked[8];
+    for (int l = 0; l < nLayers; ++l)
+        sums[l] = inked[l] = zero;
+    __m128i best = zero, above = zero;
+    for (; x + 16 <= n; x += 16) {
+        __m128i lo = zero, hi = zero;
+        for (int l = 0; l < nLayers; ++l) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppRows[l] + nOffset + x));
+            if (pLayers) {
+                sums[l] = _mm_add_epi64(sums[l], _mm_sad_epu8(v, zero));
+                inked[l] = _mm_add_epi64(inked[l], _mm_sad_epu8(_mm_min_epu8(v, one), zero));
+            }
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        best = _mm_max_epi16(best, _mm_max_epi16(lo, hi));
+        // Each compare gives -1 for a dot above: subtracting counts it (at most 2 a lane a step,
+        // so 16-bit lanes are emptied into 64 bits every 16384 steps).
+        above = _mm_sub_epi16(above, _mm_cmpgt_epi16(lo, limit));
+        above = _mm_sub_epi16(above, _mm_cmpgt_epi16(hi, limit));
+        if ((x & ((1 << 18) - 16)) == ((1 << 18) - 16) || x + 32 > n) {
+            alignas(16) std::uint16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), above);
+            for (std::uint16_t c : lanes)
+                a += c;
+            above = zero;
+        }
+    }
+    alignas(16) std::uint16_t best16[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(best16), best);
+    for (std::uint16_t v : best16)
+        m = std::max<std::uint32_t>(m, v);
+    if (pLayers)
+        for (int l = 0; l < nLayers; ++l) {
+            alignas(16) std::uint64_t lanes[2];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[l]);
+            pLayers[l].nSum += lanes[0] + lanes[1];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inked[l]);
+            pLayers[l].nInked += lanes[0] + lanes[1];
+        }
+#endif
+    for (; x < n; ++x) {
+        std::uint32_t t = 0;
+        for (int l = 0; l < nLayers; ++l) {
+            const std::uint8_t v = ppRows[l][nOffset + x];
+            t += v;
+            if (pLayers) {
+                pLayers[l].nSum += v;
+                pLayers[l].nInked += v != 0;
+            }
+        }
+        m = std::max(m, t);
+        a += t > nLimit;
+    }
+    nMax = m;
+    nAbove = a;
 }
 
 // The value v must exceed to be over the limit: 100 v > scaled limit x dots.
@@ -53,42 +208,15 @@ WindowTally::WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int
 
 void WindowTally::RowTotals(const std::uint8_t* const* ppRows, std::uint16_t* pOut,
                             LayerTally* pLayers) const {
-    const int nCols = m_nCols;
-    for (int l = 0; l < m_nLayers; ++l) {
-        const std::uint8_t* p = ppRows[l] + m_nLeft;
-        if (pLayers && m_nHalf == 0) {
-            // The table's columns are the tallied ones: one loop reads each dot once.
-            for (int b = 0; b < nCols; b += kBlock) {
-                const int e = std::min(nCols, b + kBlock);
-                std::uint32_t nSum = 0, nInked = 0;
-                for (int x = b; x < e; ++x) {
-                    const std::uint8_t v = p[x];
-                    pOut[x] = static_cast<std::uint16_t>((l == 0 ? 0 : pOut[x]) + v);
-                    nSum += v;
-                    nInked += v != 0;
-                }
-                pLayers[l].nSum += nSum;
-                pLayers[l].nInked += nInked;
-            }
-            continue;
-        }
-        if (l == 0)
-            for (int x = 0; x < nCols; ++x)
-                pOut[x] = p[x];
-        else
-            for (int x = 0; x < nCols; ++x)
-                pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
-        if (pLayers) AddLayerFigures(ppRows[l] + m_nX, m_nWidth, pLayers[l]);
-    }
+    SumLayers(ppRows, m_nLayers, m_nLeft, m_nCols, pOut);
+    if (pLayers)
+        for (int l = 0; l < m_nLayers; ++l)
+            AddLayerFigures(ppRows[l] + m_nX, m_nWidth, pLayers[l]);
 }
 
 void WindowTally::Subtract(int y) {
-    std::uint32_t* pColumn = m_column.data();
-    const std::uint16_t* pT = Slot(y);
-    for (int x = 0, n = m_nCols; x < n; ++x)
-        pColumn[x] -= pT[x];
+    SubtractTotals(m_column.data(), Slot(y), m_nCols);
 }
-
 void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* pLayers) {
     const int h = m_nHalf;
     LayerTally* pCounted = y >= m_nY && y < m_nY + m_nHeight ? pLayers : nullptr;
@@ -96,14 +224,8 @@ void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* p
     if (h == 0) {
         // 100 v > scaled limit <=> v > floor(scaled limit / 100) for whole v.
         const std::uint32_t nLimit = Threshold(m_nScaledLimit, 1);
-        std::uint16_t* pTotals = m_ring.data();
-        RowTotals(ppRows, pTotals, pCounted);
         std::uint32_t nMax = 0, nAbove = 0;
-        for (int x = 0, n = m_nCols; x < n; ++x) {
-            const std::uint32_t v = pTotals[x];
-            nMax = std::max(nMax, v);
-            nAbove += v > nLimit;
-        }
+        TallyDots(ppRows, m_nLayers, m_nX, m_nWidth, pCounted, nLimit, nMax, nAbove);
         m_tally.Offer(nMax, 1);
         m_tally.nAbove += nAbove;
         return;
@@ -114,9 +236,7 @@ void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* p
         Subtract(m_nLow++);
     std::uint16_t* pT = Slot(y);
     RowTotals(ppRows, pT, pCounted);
-    std::uint32_t* pColumn = m_column.data();
-    for (int x = 0, n = m_nCols; x < n; ++x)
-        pColumn[x] += pT[x];
+    AddTotals(m_column.data(), pT, m_nCols);
     // A tallied row is complete once its window's last row is in, or the job's last row is.
     while (m_nNextOut < m_nY + m_nHeight &&
            (std::int64_t{m_nNextOut} + h <= y || y == m_nJobHeight - 1)) {
@@ -133,10 +253,7 @@ void WindowTally::TallyRow() {
     std::uint32_t* pPrefix = m_prefix.data();
     const std::uint32_t* pColumn = m_column.data();
     // Wrapping sums: a difference of two is exact, as every window's sum fits in 32 bits.
-    std::uint32_t nRun = 0;
-    pPrefix[0] = 0;
-    for (int x = 0, nCols = m_nCols; x < nCols; ++x)
-        pPrefix[x + 1] = nRun += pColumn[x];
+    RunningSums(pColumn, m_nCols, pPrefix);
 
     // Windows that the job's edges clip hold fewer dots: each is tallied on its own.
     const int nWidth = m_nJobWidth;
@@ -159,11 +276,7 @@ void WindowTally::TallyRow() {
     const std::uint32_t* pLow = pPrefix + (nInnerBegin - m_nLeft - h);
     const int n = nInnerEnd - nInnerBegin;
     std::uint32_t nMax = 0, nAbove = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t s = pHigh[i] - pLow[i];
-        nMax = std::max(nMax, s);
-        nAbove += s > nLimit;
-    }
+    WindowMaxAndAbove(pHigh, pLow, std::max(n, 0), nLimit, nMax, nAbove);
     if (n > 0) tally.Offer(nMax, nDots);
     tally.nAbove += nAbove;
     for (int x = std::max(nInnerEnd, m_nX); x < m_nX + m_nWidth; ++x)

@@ -130,8 +130,8 @@ BENCHMARK_CAPTURE(BM_Streaming, info, std::vector<std::string>{"info"}, 1.3)
     ->Iterations(3);
 // The region figures at an 11-dot window over the whole job: the dots decoded and every window's
 // total counted, reported beside the same floor (no limit is set for them).
-BENCHMARK_CAPTURE(BM_Streaming, info_window_11,
-                  std::vector<std::string>{"info", "--window", "11"}, 0)
+BENCHMARK_CAPTURE(BM_Streaming, info_window_11, std::vector<std::string>{"info", "--window", "11"},
+                  0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -178,8 +178,8 @@ void BM_InfoOnFourGiB(benchmark::State& state) {
         const std::string sFull(h.nLineBytes, '\xff');
         for (std::uint64_t y = 0; y < kBigHeight; y += 4099)
             for (std::uint64_t k = 0; k < kBigLayers; ++k) {
-                out.seekp(static_cast<std::streamoff>(sizeof h +
-                                                      (y * kBigLayers + k) * h.nLineBytes));
+                out.seekp(
+                    static_cast<std::streamoff>(sizeof h + (y * kBigLayers + k) * h.nLineBytes));
                 out.write(sFull.data(), static_cast<std::streamsize>(sFull.size()));
             }
     }

@@ -128,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         BandCase{"EightLayersOneBand", 4, 8, 27, 40, {1, 1, 25, 38}, 3, 500, 40},
         BandCase{"LimitAtAnExactWindowTotal", 1, 4, 30, 30, {0, 0, 30, 30}, 3, 200, 5},
         BandCase{"WideRegionSplitIntoStrips", 1, 4, 1300, 220, {0, 0, 1300, 220}, 3, 200, 64},
-        BandCase{"StripsAndClippedCorners", 8, 4, 1300, 220, {-9, -9, 1200, 100}, 5, 300, 33}),
+        BandCase{"StripsAndClippedCorners", 8, 4, 1300, 220, {-9, -9, 1200, 100}, 5, 300, 33},
+        // More dots above the limit in one row than a 16-bit counter holds.
+        BandCase{"RowWiderThanASixteenBitCount", 1, 8, 600001, 1, {0, 0, 600001, 1}, 1, 1, 1}),
     [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
 
 TEST(SelectionAccumulator, AskingOnlyForRowsItNeedsItIgnoresTheRest) {

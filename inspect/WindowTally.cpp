@@ -37,6 +37,15 @@ void AddTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
         pColumn[x] += pT[x];
 }
 
+// The column sums take out the totals in pSlot and take in those of pNew, which pSlot then keeps.
+TINTARIUM_VECTOR_CLONES
+void ReplaceTotals(std::uint32_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n) {
+    for (int x = 0; x < n; ++x) {
+        pColumn[x] += static_cast<std::uint32_t>(pNew[x]) - pSlot[x];
+        pSlot[x] = pNew[x];
+    }
+}
+
 TINTARIUM_VECTOR_CLONES
 void SubtractTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
     for (int x = 0; x < n; ++x)
@@ -57,28 +66,47 @@ void WindowMaxAndAbove(const std::uint32_t* pHigh, const std::uint32_t* pLow, in
     nAbove = a;
 }
 
-// Adds up the n dots of p and counts those above 0.
-void AddLayerFigures(const std::uint8_t* p, int n, LayerTally& layer) {
+// SumLayers for dots that are also counted: each layer's figures into pLayers too, reading each
+// dot once.
+void SumAndCountLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+                       std::uint16_t* pOut, LayerTally* pLayers) {
     int x = 0;
 #if defined(__SSE2__)
-    // Byte sums of 16 dots at a time into two 64-bit lanes, which hold any row's sums.
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi8(1);
-    __m128i sum = zero, inked = zero;
+    __m128i sums[8], inked[8];
+    for (int l = 0; l < nLayers; ++l)
+        sums[l] = inked[l] = zero;
     for (; x + 16 <= n; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-        sum = _mm_add_epi64(sum, _mm_sad_epu8(v, zero));
-        inked = _mm_add_epi64(inked, _mm_sad_epu8(_mm_min_epu8(v, one), zero));
+        __m128i lo = zero, hi = zero;
+        for (int l = 0; l < nLayers; ++l) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppRows[l] + nOffset + x));
+            sums[l] = _mm_add_epi64(sums[l], _mm_sad_epu8(v, zero));
+            inked[l] = _mm_add_epi64(inked[l], _mm_sad_epu8(_mm_min_epu8(v, one), zero));
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x + 8), hi);
     }
-    alignas(16) std::uint64_t lanes[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
-    layer.nSum += lanes[0] + lanes[1];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inked);
-    layer.nInked += lanes[0] + lanes[1];
+    for (int l = 0; l < nLayers; ++l) {
+        alignas(16) std::uint64_t lanes[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[l]);
+        pLayers[l].nSum += lanes[0] + lanes[1];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inked[l]);
+        pLayers[l].nInked += lanes[0] + lanes[1];
+    }
 #endif
     for (; x < n; ++x) {
-        layer.nSum += p[x];
-        layer.nInked += p[x] != 0;
+        std::uint32_t t = 0;
+        for (int l = 0; l < nLayers; ++l) {
+            const std::uint8_t v = ppRows[l][nOffset + x];
+            t += v;
+            pLayers[l].nSum += v;
+            pLayers[l].nInked += v != 0;
+        }
+        pOut[x] = static_cast<std::uint16_t>(t);
     }
 }
 
@@ -203,15 +231,22 @@ WindowTally::WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int
     if (nHalf > 0) {
         m_column.assign(nCols, 0);
         m_prefix.resize(nCols + 1);
+        m_new.resize(nCols);
     }
 }
 
 void WindowTally::RowTotals(const std::uint8_t* const* ppRows, std::uint16_t* pOut,
                             LayerTally* pLayers) const {
-    SumLayers(ppRows, m_nLayers, m_nLeft, m_nCols, pOut);
-    if (pLayers)
-        for (int l = 0; l < m_nLayers; ++l)
-            AddLayerFigures(ppRows[l] + m_nX, m_nWidth, pLayers[l]);
+    if (!pLayers) {
+        SumLayers(ppRows, m_nLayers, m_nLeft, m_nCols, pOut);
+        return;
+    }
+    // The window's margins beside the counted columns are summed only.
+    const int nBefore = m_nX - m_nLeft;
+    const int nAfter = m_nCols - nBefore - m_nWidth;
+    SumLayers(ppRows, m_nLayers, m_nLeft, nBefore, pOut);
+    SumAndCountLayers(ppRows, m_nLayers, m_nX, m_nWidth, pOut + nBefore, pLayers);
+    SumLayers(ppRows, m_nLayers, m_nX + m_nWidth, nAfter, pOut + nBefore + m_nWidth);
 }
 
 void WindowTally::Subtract(int y) {
@@ -232,11 +267,20 @@ void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* p
     }
 
     // The row that shares this row's slot leaves the column sums before it is overwritten.
-    while (m_nLow <= y - (2 * h + 1))
-        Subtract(m_nLow++);
     std::uint16_t* pT = Slot(y);
-    RowTotals(ppRows, pT, pCounted);
-    AddTotals(m_column.data(), pT, m_nCols);
+    if (m_nLow == y - (2 * h + 1)) {
+        // The usual step: the row leaving the sums is the one whose slot this row takes, so
+        // one pass takes it out, puts this row in and keeps this row's totals.
+        std::uint16_t* pNew = m_new.data();
+        RowTotals(ppRows, pNew, pCounted);
+        ReplaceTotals(m_column.data(), pT, pNew, m_nCols);
+        ++m_nLow;
+    } else {
+        while (m_nLow <= y - (2 * h + 1))
+            Subtract(m_nLow++);
+        RowTotals(ppRows, pT, pCounted);
+        AddTotals(m_column.data(), pT, m_nCols);
+    }
     // A tallied row is complete once its window's last row is in, or the job's last row is.
     while (m_nNextOut < m_nY + m_nHeight &&
            (std::int64_t{m_nNextOut} + h <= y || y == m_nJobHeight - 1)) {

@@ -78,5 +78,6 @@ private:
     std::vector<std::uint16_t> m_ring;   // per-dot totals of the window's rows, row y at y % side
     std::vector<std::uint32_t> m_column; // the column sums over the window's rows
     std::vector<std::uint32_t> m_prefix; // running sums of the column sums (wrapping)
+    std::vector<std::uint16_t> m_new;    // the per-dot totals of the row coming in
     TotalTally m_tally;
 };

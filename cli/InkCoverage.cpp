@@ -9,6 +9,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Runs of this many dots are summed in 32 bits (255 * 2^16 fits), which the compiler keeps in
@@ -20,18 +24,27 @@ constexpr std::size_t kBlockDots = std::size_t{1} << 16;
 // The library's own sums count in `int` and overflow on layers of about 2^31 dots, so every
 // total here is 64-bit.
 void AddDots(const std::uint8_t* pDots, std::size_t nDots, DotSums& tally) {
-    while (nDots > 0) {
-        const std::size_t nBlock = std::min(nDots, kBlockDots);
-        std::uint32_t nInk = 0;
-        std::uint32_t nInked = 0;
-        for (std::size_t i = 0; i < nBlock; ++i) {
-            nInk += pDots[i];
-            nInked += pDots[i] != 0 ? 1u : 0u;
-        }
-        tally.nInk += nInk;
-        tally.nInked += nInked;
-        pDots += nBlock;
-        nDots -= nBlock;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Byte sums of 16 dots at a time into 64-bit lanes: the dot values, and the dots above 0 as
+    // the sum of each dot's min(value, 1).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i ink = zero, inked = zero;
+    for (; i + 16 <= nDots; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDots + i));
+        ink = _mm_add_epi64(ink, _mm_sad_epu8(v, zero));
+        inked = _mm_add_epi64(inked, _mm_sad_epu8(_mm_min_epu8(v, one), zero));
+    }
+    alignas(16) std::uint64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), ink);
+    tally.nInk += lanes[0] + lanes[1];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inked);
+    tally.nInked += lanes[0] + lanes[1];
+#endif
+    for (; i < nDots; ++i) {
+        tally.nInk += pDots[i];
+        tally.nInked += pDots[i] != 0 ? 1u : 0u;
     }
 }
 

@@ -207,7 +207,25 @@ void AddPackedOneBitRow(const std::uint8_t* const* ppRows, std::uint32_t nLayers
     std::uint64_t words[kMaxLayers];
     // Every word but the one holding the last byte is whole.
     const std::size_t nWhole = (nDotBytes - 1) / 8;
-    for (std::size_t w = 0; w < nWhole; ++w) {
+    std::size_t w = 0;
+    if (nLayers == 4 && bTotal) {
+        // The common job, with its counters in registers.
+        std::uint64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+        for (; w < nWhole; ++w) {
+            std::uint64_t a, b, c, d;
+            std::memcpy(&a, ppRows[0] + 8 * w, 8);
+            std::memcpy(&b, ppRows[1] + 8 * w, 8);
+            std::memcpy(&c, ppRows[2] + 8 * w, 8);
+            std::memcpy(&d, ppRows[3] + 8 * w, 8);
+            c0 += static_cast<std::uint64_t>(std::popcount(a));
+            c1 += static_cast<std::uint64_t>(std::popcount(b));
+            c2 += static_cast<std::uint64_t>(std::popcount(c));
+            c3 += static_cast<std::uint64_t>(std::popcount(d));
+            levels.Add(a, b, c, d, nAny4);
+        }
+        counts[0] = c0, counts[1] = c1, counts[2] = c2, counts[3] = c3;
+    }
+    for (; w < nWhole; ++w) {
         for (std::uint32_t k = 0; k < nLayers; ++k) {
             std::memcpy(&words[k], ppRows[k] + 8 * w, 8);
             counts[k] += static_cast<std::uint64_t>(std::popcount(words[k]));

@@ -143,6 +143,27 @@ DotSize ParseSize(std::string_view sText, int nMin, int nMax) {
     return size;
 }
 
+DotRegion ParseRegion(std::string_view sText, std::string_view sOption) {
+    constexpr auto nMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    std::vector<std::string_view> parts;
+    for (std::size_t nStart = 0;;) {
+        const std::size_t nComma = sText.find(',', nStart);
+        parts.push_back(sText.substr(nStart, nComma - nStart));
+        if (nComma == std::string_view::npos) break;
+        nStart = nComma + 1;
+    }
+    if (parts.size() != 4)
+        throw UsageError(std::string(sOption) + ": expected X,Y,WIDTH,HEIGHT in dots, got " +
+                         Quoted(sText));
+    const std::string sName(sOption);
+    DotRegion region;
+    region.nX = static_cast<int>(ParseCount(parts[0], sName + " x", 0, nMax));
+    region.nY = static_cast<int>(ParseCount(parts[1], sName + " y", 0, nMax));
+    region.nWidth = static_cast<int>(ParseCount(parts[2], sName + " width", 1, nMax));
+    region.nHeight = static_cast<int>(ParseCount(parts[3], sName + " height", 1, nMax));
+    return region;
+}
+
 void RequireDistinctFiles(const std::string& sInput, const std::string& sOutput) {
     std::error_code ec;
     if (std::filesystem::equivalent(sInput, sOutput, ec) && !ec)

@@ -64,6 +64,15 @@ struct DotSize {
 // "WxH" in dots, each side within [nMin, nMax].
 DotSize ParseSize(std::string_view sText, int nMin, int nMax);
 
+struct DotRegion {
+    int nX = 0;
+    int nY = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+};
+// "X,Y,W,H" in dots for `sOption`: X and Y from 0, W and H from 1, each below 2^31.
+DotRegion ParseRegion(std::string_view sText, std::string_view sOption);
+
 // Refuses an output not named with the .prn extension (in any case), before any work is done.
 void RequirePrnOutput(const std::string& sOutput);
 

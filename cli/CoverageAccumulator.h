@@ -14,7 +14,8 @@ public:
     // For nLayers layers of nWidth dots a row.
     CoverageAccumulator(std::uint32_t nLayers, std::uint64_t nWidth);
 
-    // Adds the rows of a band that holds every layer; the work is shared among the cores.
+    // Adds the rows of a band that holds every layer, decoded or packed; the work is shared among
+    // the cores.
     void Add(const PrnBand& band);
 
     // The coverage of each layer over the rows added so far.
@@ -23,6 +24,9 @@ public:
     std::optional<TotalInk> Total() const;
 
 private:
+    // Packed bands: set bits counted at 1 bit a dot, other depths decoded row by row.
+    void AddPacked(const PrnBand& band);
+
     std::uint32_t m_nLayers;
     std::uint64_t m_nWidth;
     std::uint64_t m_nRows = 0;

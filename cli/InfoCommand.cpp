@@ -6,18 +6,72 @@
 #include "cli/InkCoverage.h"
 #include "cli/JsonWriter.h"
 #include "cli/PrnIo.h"
+#include "inspect/InkOrder.h"
+#include "inspect/SelectionAccumulator.h"
+#include "inspect/StatsReport.h"
 #include "platform/CFileException.h"
 #include "platform/FileKind.h"
+#include "prn/DotCodes.h"
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 namespace {
 
-const OptionSpec kOptions[] = {{"json", 0, false}};
+const OptionSpec kOptions[] = {{"json", 0, false},
+                               {"region", 0, true},
+                               {"window", 0, true},
+                               {"tac-limit", 0, true},
+                               {"inks", 0, true}};
 
-constexpr const char* kRoles[] = {"cyan", "magenta", "yellow", "black"};
+// What the region figures are asked for with; nothing when no option asks for them.
+struct StatsRequest {
+    std::optional<DotRegion> region; // the whole job when absent
+    int nWindow = 1;
+    std::optional<std::uint32_t> nLimitPercent; // 300 when absent
+};
+
+struct InfoOptions {
+    bool bJson = false;
+    InkOrder order;
+    std::optional<StatsRequest> stats;
+};
+
+InfoOptions ParseInfoOptions(const CliArgs& args) {
+    InfoOptions options;
+    options.bJson = args.Has("json");
+    if (const auto sInks = args.Value("inks")) {
+        std::string sError;
+        const std::optional<InkOrder> order = InkOrder::Parse(*sInks, &sError);
+        if (!order) throw UsageError("--inks: " + sError);
+        options.order = *order;
+    }
+    if (!args.Has("region") && !args.Has("window") && !args.Has("tac-limit")) return options;
+    StatsRequest& request = options.stats.emplace();
+    if (const auto sRegion = args.Value("region"))
+        request.region = ParseRegion(*sRegion, "--region");
+    if (const auto sWindow = args.Value("window")) {
+        request.nWindow = static_cast<int>(ParseCount(*sWindow, "--window", 1, 101));
+        if (request.nWindow % 2 == 0)
+            throw UsageError("--window: expected an odd number of dots (1, 3, 5, ... 101), got " +
+                             *sWindow);
+    }
+    // The ceiling depends on the file's layers and is checked once the header is read.
+    if (const auto sLimit = args.Value("tac-limit"))
+        request.nLimitPercent = ParseCount(*sLimit, "--tac-limit", 1, 100 * kPrnMaxLayers);
+    return options;
+}
+
+// The lower-case name of layer k's ink in the composite, or nothing past layer 3.
+std::optional<std::string> RoleName(const InkOrder& order, std::size_t k) {
+    if (k >= 4) return std::nullopt;
+    std::string s(InkRoleName(order.RoleOf(static_cast<int>(k))));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 struct InfoReport {
     std::string sPath;
@@ -26,6 +80,8 @@ struct InfoReport {
     std::vector<std::string> errors;
     std::vector<LayerCoverage> coverage;
     std::optional<TotalInk> totalInk;
+    InkOrder order;
+    std::optional<SelectionStats> stats; // the region figures, when asked for
 };
 
 std::string Fmt(const char* pFormat, double d) {
@@ -77,7 +133,7 @@ std::string FormatText(const InfoReport& r) {
             std::string sInked = Fmt("%.2f %%", r.coverage[k].dInkedPercent);
             sMean.insert(0, sMean.size() < 8 ? 8 - sMean.size() : 0, ' ');
             sInked.insert(0, sInked.size() < 8 ? 8 - sInked.size() : 0, ' ');
-            sLine += sMean + "    " + sInked + "    " + (k < 4 ? kRoles[k] : "-");
+            sLine += sMean + "    " + sInked + "    " + RoleName(r.order, k).value_or("-");
             s += sLine + "\n";
         }
     }
@@ -86,6 +142,15 @@ std::string FormatText(const InfoReport& r) {
         s += Row("maximum (TAC)", Fmt("%.1f %%", r.totalInk->dMaxPercent));
         s += Row("above 300 %", Fmt("%.2f %% of the area", r.totalInk->dAbove300Percent));
     }
+    if (r.stats) {
+        s += "region statistics (ink % = stored code / largest code)\n";
+        const std::string sStats = StatsAsText(*r.stats, r.order);
+        for (std::size_t nAt = 0; nAt < sStats.size();) {
+            const std::size_t nEnd = sStats.find('\n', nAt);
+            s += "  " + sStats.substr(nAt, nEnd - nAt) + "\n";
+            nAt = nEnd == std::string::npos ? sStats.size() : nEnd + 1;
+        }
+    }
     std::vector<std::string> warnings = check.Warnings();
     if (!warnings.empty()) {
         s += "notes\n";
@@ -93,6 +158,68 @@ std::string FormatText(const InfoReport& r) {
             s += "  " + sWarning + "\n";
     }
     return s;
+}
+
+void WriteTotalJson(JsonWriter& json, const TotalInkStats& t) {
+    json.BeginObject();
+    json.Key("max_percent");
+    json.Number(t.dMaxPercent, 4);
+    json.Key("above_limit_dots");
+    json.Unsigned(t.nAboveDots);
+    json.Key("above_limit_percent");
+    json.Number(t.dAbovePercent, 4);
+    json.EndObject();
+}
+
+// The region figures with the keys and decimals of the inspector's saved statistics.
+void WriteStatsJson(JsonWriter& json, const SelectionStats& st, const InkOrder& order) {
+    const auto mmOrNull = [&](const std::optional<double>& d) {
+        d ? json.Number(*d, 3) : json.Null();
+    };
+    json.BeginObject();
+    json.Key("region");
+    json.BeginObject();
+    json.Key("x");
+    json.Integer(st.rect.nX);
+    json.Key("y");
+    json.Integer(st.rect.nY);
+    json.Key("width");
+    json.Integer(st.rect.nWidth);
+    json.Key("height");
+    json.Integer(st.rect.nHeight);
+    json.Key("dots");
+    json.Unsigned(st.nDots);
+    json.Key("width_mm");
+    mmOrNull(st.dWidthMm);
+    json.Key("height_mm");
+    mmOrNull(st.dHeightMm);
+    json.EndObject();
+    json.Key("window");
+    json.Integer(st.nWindow);
+    json.Key("tac_limit_percent");
+    json.Integer(st.nLimitPercent);
+    json.Key("layers");
+    json.BeginArray();
+    for (std::size_t l = 0; l < st.layers.size(); ++l) {
+        json.BeginObject();
+        json.Key("index");
+        json.Unsigned(l);
+        json.Key("ink");
+        json.String(StatsLayerName(l, order));
+        json.Key("mean_ink_percent");
+        json.Number(st.layers[l].dMeanInkPercent, 4);
+        json.Key("inked_percent");
+        json.Number(st.layers[l].dInkedPercent, 4);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("total_ink");
+    WriteTotalJson(json, st.total);
+    if (st.firstFour) {
+        json.Key("total_ink_layers_0_3");
+        WriteTotalJson(json, *st.firstFour);
+    }
+    json.EndObject();
 }
 
 std::string FormatJson(const InfoReport& r) {
@@ -157,7 +284,8 @@ std::string FormatJson(const InfoReport& r) {
         json.Key("index");
         json.Unsigned(k);
         json.Key("role");
-        k < 4 ? json.String(kRoles[k]) : json.Null();
+        const std::optional<std::string> sRole = RoleName(r.order, k);
+        sRole ? json.String(*sRole) : json.Null();
         json.Key("mean_ink_percent");
         json.Number(r.coverage[k].dMeanInkPercent, 4);
         json.Key("inked_percent");
@@ -176,14 +304,55 @@ std::string FormatJson(const InfoReport& r) {
     } else {
         json.Null();
     }
+    if (r.stats) {
+        json.Key("region_stats");
+        WriteStatsJson(json, *r.stats, r.order);
+    }
     json.EndObject();
     return s;
+}
+
+// The accumulator for the region figures of a file with header h, or nothing with the reason in
+// sRefusal when they cannot be had for it.
+std::optional<SelectionAccumulator> PlanStats(const StatsRequest& request, const PrnHeader& h,
+                                              std::string& sRefusal) {
+    // A limit given must be one the layers can reach; the default stays 300 whatever they are.
+    const std::uint32_t nLimit = request.nLimitPercent.value_or(300);
+    if (request.nLimitPercent && nLimit > 100 * h.nColor) {
+        sRefusal = "--tac-limit " + std::to_string(nLimit) + " % is above the " +
+                   std::to_string(100 * h.nColor) + " % that the file's " +
+                   Counted(h.nColor, "layer") + " can reach";
+        return std::nullopt;
+    }
+    if (!DotCodes::IsSupportedDepth(h.nColorBit)) {
+        sRefusal = "ink figures need 1, 2, 4 or 8 bits per dot; the file has " +
+                   std::to_string(h.nColorBit);
+        return std::nullopt;
+    }
+    const DotRegion whole{0, 0, static_cast<int>(h.nWidth), static_cast<int>(h.nHeight)};
+    const DotRegion region = request.region.value_or(whole);
+    const JobShape shape{static_cast<int>(h.nWidth), static_cast<int>(h.nHeight),
+                         static_cast<int>(h.nColor), h.nColorBit,
+                         static_cast<int>(h.nDpiX),  static_cast<int>(h.nDpiY)};
+    std::string sError;
+    std::optional<SelectionAccumulator> stats =
+        SelectionAccumulator::Plan(shape, {region.nX, region.nY, region.nWidth, region.nHeight},
+                                   request.nWindow, static_cast<int>(nLimit), &sError);
+    if (!stats) {
+        sRefusal = "--region " + std::to_string(region.nX) + "," + std::to_string(region.nY) + "," +
+                   std::to_string(region.nWidth) + "," + std::to_string(region.nHeight) + ": " +
+                   sError + " of " + std::to_string(h.nWidth) + " x " + std::to_string(h.nHeight) +
+                   " dots";
+    }
+    return stats;
 }
 
 int RunInfo(const CliArgs& args, Progress& progress) {
     InfoReport report;
     report.sPath = args.SingleOperand("FILE.prn");
-    const bool bJson = args.Has("json");
+    const InfoOptions options = ParseInfoOptions(args);
+    report.order = options.order;
+    std::string sStatsRefusal;
 
     // One pass over bands of decoded rows: the memory of a band whatever the size of the job.
     PrnBandReader reader;
@@ -197,10 +366,18 @@ int RunInfo(const CliArgs& args, Progress& progress) {
     }
     if (report.bReadable) {
         const PrnHeader& h = reader.GetHeader();
+        std::optional<SelectionAccumulator> stats;
+        if (options.stats) stats = PlanStats(*options.stats, h, sStatsRefusal);
+        // At 1 bit a dot the coverage is counted on the packed bits, without decoding; the
+        // region figures need the dots decoded.
+        if (!stats && h.nColorBit == 1) reader.KeepPacked();
         CoverageAccumulator coverage(h.nColor, h.nWidth);
         progress.Begin("measuring ink coverage of " + report.sPath);
         for (PrnBand band; reader.Next(band);) {
             coverage.Add(band);
+            if (stats)
+                stats->AddRows(static_cast<std::int64_t>(band.nFirstRow), band.nRows,
+                               band.rows.data(), band.strides.data());
             progress.Update(reader.GetRowsDone(), h.nHeight);
         }
         progress.Finish();
@@ -210,13 +387,18 @@ int RunInfo(const CliArgs& args, Progress& progress) {
         } else {
             report.coverage = coverage.Layers();
             report.totalInk = coverage.Total();
+            if (stats && stats->Complete()) report.stats = stats->Result();
         }
     }
-    const std::string sOut = bJson ? FormatJson(report) : FormatText(report);
+    const std::string sOut = options.bJson ? FormatJson(report) : FormatText(report);
     std::fputs(sOut.c_str(), stdout);
     std::fflush(stdout);
     if (!report.bReadable) {
         PrintReasons("info", report.sPath, report.errors);
+        return kExitFailed;
+    }
+    if (!sStatsRefusal.empty()) {
+        PrintReasons("info", report.sPath, {sStatsRefusal});
         return kExitFailed;
     }
     return kExitOk;
@@ -227,7 +409,8 @@ int RunInfo(const CliArgs& args, Progress& progress) {
 const Command kInfoCommand{
     "info",
     "print a file's header, size and ink coverage",
-    "Usage: tintarium-cli info FILE.prn [--json]\n"
+    "Usage: tintarium-cli info FILE.prn [--json] [--region X,Y,W,H] [--window N]\n"
+    "                           [--tac-limit P] [--inks ORDER]\n"
     "\n"
     "Prints every header field of FILE.prn, its actual and expected size (48 + nLineBytes x\n"
     "nHeight x nColor), and for each layer the mean ink (255 = 100 %) and the share of dots that\n"
@@ -236,24 +419,46 @@ const Command kInfoCommand{
     "Layers 0, 1, 2, 3 take the roles cyan, magenta, yellow and black in the composite.\n"
     "The file is read once, band by band, in a few tens of MB whatever the size of the job.\n"
     "\n"
+    "With --region, --window or --tac-limit, also the region statistics, the figures the\n"
+    "inspector shows for a selection: the region's size in dots and mm, each layer's mean ink and\n"
+    "share of inked dots (ink % = stored code / largest code of the depth, so a full dot is 100 %\n"
+    "at every depth), and the total ink (the sum of every layer, each dot's total averaged over a\n"
+    "sampling window clipped at the job's edges): its maximum and the share of dots above the\n"
+    "limit; for more than four layers also the same for layers 0-3. Same single pass.\n"
+    "\n"
     "A file the reader refuses still has its header printed (when it holds 48 bytes); the reasons\n"
     "go to standard error and the exit status is 1.\n"
     "\n"
     "Options:\n"
-    "  --json      print one JSON object instead of text, with these keys:\n"
-    "                file, file_size, expected_size (null beyond 64 bits),\n"
-    "                header (null below 48 bytes): magic, dpi_x, dpi_y, line_bytes, height,\n"
-    "                  width, reserved_24, layer_count (nColor), bits_per_dot (nColorBit),\n"
-    "                  reserved_36 (three numbers),\n"
-    "                readable (true when the reader accepts the file),\n"
-    "                errors (why it was refused), warnings (what reads differently than it "
-    "seems),\n"
-    "                layers: [{index, role (cyan/magenta/yellow/black or null), mean_ink_percent,\n"
-    "                  inked_percent}],\n"
-    "                total_ink (null below four layers): {max_percent, above_300_percent}\n"
-    "  -h, --help  show this help\n"
+    "  --json             print one JSON object instead of text, with these keys:\n"
+    "                       file, file_size, expected_size (null beyond 64 bits),\n"
+    "                       header (null below 48 bytes): magic, dpi_x, dpi_y, line_bytes,\n"
+    "                         height, width, reserved_24, layer_count (nColor), bits_per_dot\n"
+    "                         (nColorBit), reserved_36 (three numbers),\n"
+    "                       readable (true when the reader accepts the file),\n"
+    "                       errors (why it was refused), warnings (what reads differently than\n"
+    "                         it seems),\n"
+    "                       layers: [{index, role (cyan/magenta/yellow/black or null),\n"
+    "                         mean_ink_percent, inked_percent}],\n"
+    "                       total_ink (null below four layers): {max_percent, above_300_percent}\n"
+    "                       region_stats (with the options below): {region: {x, y, width,\n"
+    "                         height, dots, width_mm, height_mm}, window, tac_limit_percent,\n"
+    "                         layers: [{index, ink, mean_ink_percent, inked_percent}],\n"
+    "                         total_ink: {max_percent, above_limit_dots, above_limit_percent},\n"
+    "                         total_ink_layers_0_3 (more than four layers only)}\n"
+    "  --region X,Y,W,H   the statistics for the rectangle of W x H dots whose top left dot is\n"
+    "                       X, Y (from 0); a rectangle reaching past the job is cut to it\n"
+    "                       (default: the whole job)\n"
+    "  --window N         the sampling window of the total ink, N x N dots, N odd from 1 to 101\n"
+    "                       (default 1: each dot alone)\n"
+    "  --tac-limit P      the total-ink limit in percent, a whole number from 1 to 100 x the\n"
+    "                       file's layers (default 300)\n"
+    "  --inks ORDER       the inks of layers 0-3, any order of the letters C, M, Y and K (default\n"
+    "                       CMYK); names the layers in every figure\n"
+    "  -h, --help         show this help\n"
     "\n"
-    "Exit status: 0 read, 1 refused or unreadable, 2 usage error.\n",
+    "Exit status: 0 read, 1 refused or unreadable (or a region outside the job, or a limit above\n"
+    "what the layers can reach), 2 usage error.\n",
     kOptions,
     RunInfo,
 };

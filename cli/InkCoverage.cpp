@@ -3,9 +3,15 @@
 #include "platform/base/ParallelRows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -18,18 +24,27 @@ constexpr std::size_t kBlockDots = std::size_t{1} << 16;
 // The library's own sums count in `int` and overflow on layers of about 2^31 dots, so every
 // total here is 64-bit.
 void AddDots(const std::uint8_t* pDots, std::size_t nDots, DotSums& tally) {
-    while (nDots > 0) {
-        const std::size_t nBlock = std::min(nDots, kBlockDots);
-        std::uint32_t nInk = 0;
-        std::uint32_t nInked = 0;
-        for (std::size_t i = 0; i < nBlock; ++i) {
-            nInk += pDots[i];
-            nInked += pDots[i] != 0 ? 1u : 0u;
-        }
-        tally.nInk += nInk;
-        tally.nInked += nInked;
-        pDots += nBlock;
-        nDots -= nBlock;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Byte sums of 16 dots at a time into 64-bit lanes: the dot values, and the dots above 0 as
+    // the sum of each dot's min(value, 1).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i ink = zero, inked = zero;
+    for (; i + 16 <= nDots; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDots + i));
+        ink = _mm_add_epi64(ink, _mm_sad_epu8(v, zero));
+        inked = _mm_add_epi64(inked, _mm_sad_epu8(_mm_min_epu8(v, one), zero));
+    }
+    alignas(16) std::uint64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), ink);
+    tally.nInk += lanes[0] + lanes[1];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inked);
+    tally.nInked += lanes[0] + lanes[1];
+#endif
+    for (; i < nDots; ++i) {
+        tally.nInk += pDots[i];
+        tally.nInked += pDots[i] != 0 ? 1u : 0u;
     }
 }
 
@@ -147,4 +162,97 @@ std::optional<TotalInk> MeasureTotalInk(const std::vector<cv::Mat>& layers) {
         totals.Add(part);
     });
     return TotalInkOf(totals, first.total());
+}
+
+namespace {
+
+// The ink counts of a run of 64 dots of layers 0-3, as the union of the dots that carry at least
+// 1, 2, 3 and 4 inks.
+struct InkLevels {
+    std::uint64_t nAny1 = 0, nAny2 = 0, nAny3 = 0;
+    std::uint64_t nAbove = 0; // dots with all four inks: 4 x 255 > 3 x 255
+
+    void Add(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d,
+             std::uint64_t& nAny4) {
+        const std::uint64_t all = a & b & c & d;
+        nAny4 |= all;
+        nAbove += static_cast<std::uint64_t>(std::popcount(all));
+        nAny3 |= (a & b & (c | d)) | (c & d & (a | b));
+        nAny2 |= (a & (b | c | d)) | (b & (c | d)) | (c & d);
+        nAny1 |= a | b | c | d;
+    }
+};
+
+} // namespace
+
+// Compiled twice, with and without the processor's popcount instruction, and picked when the
+// program loads: the baseline instruction set has none.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void AddPackedOneBitRow(const std::uint8_t* const* ppRows, std::uint32_t nLayers,
+                        std::size_t nBytes, std::size_t nWidth, DotSums* pSums, InkSums* pTotal) {
+    constexpr std::uint32_t kMaxLayers = 8;
+    nLayers = std::min(nLayers, kMaxLayers);
+    const std::size_t nDotBytes = std::min(nBytes, (nWidth + 7) / 8);
+    if (nDotBytes == 0 || nLayers == 0) return;
+    // The last byte's low bits past the row's last dot are padding.
+    const unsigned nTail = nDotBytes * 8 > nWidth ? static_cast<unsigned>(nWidth % 8) : 0;
+    const auto nLastMask = static_cast<std::uint8_t>(nTail ? 0xFFu << (8 - nTail) : 0xFFu);
+    const bool bTotal = pTotal && nLayers >= 4;
+
+    std::uint64_t counts[kMaxLayers] = {};
+    InkLevels levels;
+    std::uint64_t nAny4 = 0;
+    std::uint64_t words[kMaxLayers];
+    // Every word but the one holding the last byte is whole.
+    const std::size_t nWhole = (nDotBytes - 1) / 8;
+    std::size_t w = 0;
+    if (nLayers == 4 && bTotal) {
+        // The common job, with its counters in registers.
+        std::uint64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+        for (; w < nWhole; ++w) {
+            std::uint64_t a, b, c, d;
+            std::memcpy(&a, ppRows[0] + 8 * w, 8);
+            std::memcpy(&b, ppRows[1] + 8 * w, 8);
+            std::memcpy(&c, ppRows[2] + 8 * w, 8);
+            std::memcpy(&d, ppRows[3] + 8 * w, 8);
+            c0 += static_cast<std::uint64_t>(std::popcount(a));
+            c1 += static_cast<std::uint64_t>(std::popcount(b));
+            c2 += static_cast<std::uint64_t>(std::popcount(c));
+            c3 += static_cast<std::uint64_t>(std::popcount(d));
+            levels.Add(a, b, c, d, nAny4);
+        }
+        counts[0] = c0, counts[1] = c1, counts[2] = c2, counts[3] = c3;
+    }
+    for (; w < nWhole; ++w) {
+        for (std::uint32_t k = 0; k < nLayers; ++k) {
+            std::memcpy(&words[k], ppRows[k] + 8 * w, 8);
+            counts[k] += static_cast<std::uint64_t>(std::popcount(words[k]));
+        }
+        if (bTotal) levels.Add(words[0], words[1], words[2], words[3], nAny4);
+    }
+    const std::size_t nRest = nDotBytes - 8 * nWhole;
+    for (std::uint32_t k = 0; k < nLayers; ++k) {
+        std::uint8_t bytes[8] = {};
+        std::memcpy(bytes, ppRows[k] + 8 * nWhole, nRest);
+        bytes[nRest - 1] &= nLastMask;
+        std::memcpy(&words[k], bytes, 8);
+        counts[k] += static_cast<std::uint64_t>(std::popcount(words[k]));
+    }
+    if (bTotal) levels.Add(words[0], words[1], words[2], words[3], nAny4);
+
+    for (std::uint32_t k = 0; k < nLayers; ++k) {
+        pSums[k].nInk += counts[k] * 255;
+        pSums[k].nInked += counts[k];
+    }
+    if (bTotal) {
+        const unsigned nInks = nAny4          ? 4
+                               : levels.nAny3 ? 3
+                               : levels.nAny2 ? 2
+                               : levels.nAny1 ? 1
+                                              : 0;
+        pTotal->nMax = std::max(pTotal->nMax, nInks * 255);
+        pTotal->nAbove += levels.nAbove;
+    }
 }

@@ -52,6 +52,12 @@ void AddDots(const std::uint8_t* pDots, std::size_t nDots, DotSums& sums);
 // Adds nDots dots of the four inks, one run of each, to `sums`.
 void AddInkTotals(const std::uint8_t* pC, const std::uint8_t* pM, const std::uint8_t* pY,
                   const std::uint8_t* pK, std::size_t nDots, InkSums& sums);
+// Adds one row of packed 1-bit dots of each of nLayers layers (ppRows[k]: nBytes bytes as stored,
+// the first dot in the high bit; nWidth dots, bytes and bits past them ignored) to pSums[k], and
+// with pTotal the total of layers 0-3 (nLayers >= 4), as the decoded dots would add: counting set
+// bits instead of decoding.
+void AddPackedOneBitRow(const std::uint8_t* const* ppRows, std::uint32_t nLayers,
+                        std::size_t nBytes, std::size_t nWidth, DotSums* pSums, InkSums* pTotal);
 // The figures of a layer of nDots dots (no ink when it has none).
 LayerCoverage CoverageOf(const DotSums& sums, std::uint64_t nDots);
 TotalInk TotalInkOf(const InkSums& sums, std::uint64_t nDots);

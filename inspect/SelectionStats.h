@@ -2,7 +2,8 @@
 // Figures for a rectangle of the job: its size, each layer's mean ink and share of inked dots,
 // and the total ink (the sum of the layers' ink %, each dot's total taken over a sampling window
 // clipped at the job's edges): its maximum and the share of dots above a limit. Exact: 64-bit
-// counters, limits compared in integers; the rows are split across two cores.
+// counters, limits compared in integers. SelectionAccumulator computes them from rows fed a band
+// at a time; MeasureSelection feeds it whole decoded layers.
 #include "inspect/InspectedJob.h"
 
 #include <cstdint>

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-namespace {
-
-std::string LayerName(std::size_t nLayer, const InkOrder& order) {
+std::string StatsLayerName(std::size_t nLayer, const InkOrder& order) {
     if (nLayer < 4) return std::string(InkRoleName(order.RoleOf(static_cast<int>(nLayer))));
     return "Extra ink " + std::to_string(nLayer + 1);
 }
+
+namespace {
 
 std::string Fixed(double d, int nDecimals) {
     char buf[64];
@@ -41,7 +41,7 @@ std::string StatsAsText(const SelectionStats& s, const InkOrder& order) {
         sText += " (" + Fixed(*s.dWidthMm, 2) + " x " + Fixed(*s.dHeightMm, 2) + " mm)";
     sText += "\n";
     for (std::size_t l = 0; l < s.layers.size(); ++l)
-        sText += "Layer " + std::to_string(l) + " (" + LayerName(l, order) + "): mean ink " +
+        sText += "Layer " + std::to_string(l) + " (" + StatsLayerName(l, order) + "): mean ink " +
                  Fixed(s.layers[l].dMeanInkPercent, 2) + " %, inked dots " +
                  Fixed(s.layers[l].dInkedPercent, 2) + " %\n";
     const std::string sWindow = std::to_string(s.nWindow);
@@ -62,7 +62,7 @@ std::string StatsAsJson(const SelectionStats& s, const InkOrder& order) {
          ",\n  \"tac_limit_percent\": " + std::to_string(s.nLimitPercent) + ",\n  \"layers\": [";
     for (std::size_t l = 0; l < s.layers.size(); ++l) {
         j += l ? ",\n    " : "\n    ";
-        j += "{\"index\": " + std::to_string(l) + ", \"ink\": \"" + LayerName(l, order) +
+        j += "{\"index\": " + std::to_string(l) + ", \"ink\": \"" + StatsLayerName(l, order) +
              "\", \"mean_ink_percent\": " + Fixed(s.layers[l].dMeanInkPercent, 4) +
              ", \"inked_percent\": " + Fixed(s.layers[l].dInkedPercent, 4) + "}";
     }

@@ -5,6 +5,10 @@
 
 #include <string>
 
+// The name of a layer's ink: from the ink order for layers 0-3, "Extra ink N" past them, N the
+// layer's number counted from 1.
+std::string StatsLayerName(std::size_t nLayer, const InkOrder& order);
+
 // Layer names come from the ink order for layers 0-3; layers 4-7 are extra inks.
 std::string StatsAsText(const SelectionStats& stats, const InkOrder& order = InkOrder());
 std::string StatsAsJson(const SelectionStats& stats, const InkOrder& order = InkOrder());

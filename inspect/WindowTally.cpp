@@ -3,22 +3,205 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Dots added in 32 bits before they go to the 64-bit counters (2^16 x 255 < 2^32).
-constexpr int kBlock = 1 << 16;
+// The loops below run over every dot of a selection. They are compiled for the baseline processor
+// and for AVX2, and the program picks when it loads; vectorised either way.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TINTARIUM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TINTARIUM_VECTOR_CLONES
+#endif
 
-void AddLayerFigures(const std::uint8_t* p, int n, LayerTally& layer) {
-    for (int b = 0; b < n; b += kBlock) {
-        const int e = std::min(n, b + kBlock);
-        std::uint32_t nSum = 0, nInked = 0;
-        for (int x = b; x < e; ++x) {
-            nSum += p[x];
-            nInked += p[x] != 0;
-        }
-        layer.nSum += nSum;
-        layer.nInked += nInked;
+// pOut[x] = the sum over the layers of ppRows[l][nOffset + x], for x in [0, n).
+TINTARIUM_VECTOR_CLONES
+void SumLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+               std::uint16_t* pOut) {
+    const std::uint8_t* p = ppRows[0] + nOffset;
+    for (int x = 0; x < n; ++x)
+        pOut[x] = p[x];
+    for (int l = 1; l < nLayers; ++l) {
+        p = ppRows[l] + nOffset;
+        for (int x = 0; x < n; ++x)
+            pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
     }
+}
+
+TINTARIUM_VECTOR_CLONES
+void AddTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] += pT[x];
+}
+
+// The column sums take out the totals in pSlot and take in those of pNew, which pSlot then keeps.
+TINTARIUM_VECTOR_CLONES
+void ReplaceTotals(std::uint32_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n) {
+    for (int x = 0; x < n; ++x) {
+        pColumn[x] += static_cast<std::uint32_t>(pNew[x]) - pSlot[x];
+        pSlot[x] = pNew[x];
+    }
+}
+
+TINTARIUM_VECTOR_CLONES
+void SubtractTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] -= pT[x];
+}
+
+// The largest of the window sums pHigh[i] - pLow[i] (wrapping) and how many are above nLimit.
+TINTARIUM_VECTOR_CLONES
+void WindowMaxAndAbove(const std::uint32_t* pHigh, const std::uint32_t* pLow, int n,
+                       std::uint32_t nLimit, std::uint32_t& nMax, std::uint32_t& nAbove) {
+    std::uint32_t m = 0, a = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t s = pHigh[i] - pLow[i];
+        m = std::max(m, s);
+        a += s > nLimit;
+    }
+    nMax = m;
+    nAbove = a;
+}
+
+// SumLayers for dots that are also counted: each layer's figures into pLayers too, reading each
+// dot once.
+void SumAndCountLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+                       std::uint16_t* pOut, LayerTally* pLayers) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i sums[8], inked[8];
+    for (int l = 0; l < nLayers; ++l)
+        sums[l] = inked[l] = zero;
+    for (; x + 16 <= n; x += 16) {
+        __m128i lo = zero, hi = zero;
+        for (int l = 0; l < nLayers; ++l) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppRows[l] + nOffset + x));
+            sums[l] = _mm_add_epi64(sums[l], _mm_sad_epu8(v, zero));
+            inked[l] = _mm_add_epi64(inked[l], _mm_sad_epu8(_mm_min_epu8(v, one), zero));
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x + 8), hi);
+    }
+    for (int l = 0; l < nLayers; ++l) {
+        alignas(16) std::uint64_t lanes[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[l]);
+        pLayers[l].nSum += lanes[0] + lanes[1];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inked[l]);
+        pLayers[l].nInked += lanes[0] + lanes[1];
+    }
+#endif
+    for (; x < n; ++x) {
+        std::uint32_t t = 0;
+        for (int l = 0; l < nLayers; ++l) {
+            const std::uint8_t v = ppRows[l][nOffset + x];
+            t += v;
+            pLayers[l].nSum += v;
+            pLayers[l].nInked += v != 0;
+        }
+        pOut[x] = static_cast<std::uint16_t>(t);
+    }
+}
+
+// Running sums of the n column sums into pPrefix[1..n] (pPrefix[0] = 0), wrapping.
+void RunningSums(const std::uint32_t* pColumn, int n, std::uint32_t* pPrefix) {
+    pPrefix[0] = 0;
+    std::uint32_t nRun = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    // Four sums at a time: each lane adds the lanes before it, then the run so far.
+    __m128i carry = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pColumn + x));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi32(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pPrefix + 1 + x), v);
+        carry = _mm_shuffle_epi32(v, 0xFF);
+    }
+    nRun = static_cast<std::uint32_t>(_mm_cvtsi128_si32(carry));
+#endif
+    for (; x < n; ++x)
+        pPrefix[x + 1] = nRun += pColumn[x];
+}
+
+// One row of a one-dot window over n dots: each layer's figures into pLayers (when given), and
+// the largest per-dot total and the dots whose total is above nLimit, reading each dot once.
+void TallyDots(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+               LayerTally* pLayers, std::uint32_t nLimit, std::uint32_t& nMax,
+               std::uint32_t& nAbove) {
+    int x = 0;
+    std::uint32_t m = 0, a = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    // Totals are at most 8 x 255, so signed 16-bit compares hold them.
+    const __m128i limit =
+        _mm_set1_epi16(static_cast<short>(std::min<std::uint32_t>(nLimit, 32767)));
+    __m128i sums[8], inked[8];
+    for (int l = 0; l < nLayers; ++l)
+        sums[l] = inked[l] = zero;
+    __m128i best = zero, above = zero;
+    for (; x + 16 <= n; x += 16) {
+        __m128i lo = zero, hi = zero;
+        for (int l = 0; l < nLayers; ++l) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppRows[l] + nOffset + x));
+            if (pLayers) {
+                sums[l] = _mm_add_epi64(sums[l], _mm_sad_epu8(v, zero));
+                inked[l] = _mm_add_epi64(inked[l], _mm_sad_epu8(_mm_min_epu8(v, one), zero));
+            }
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        best = _mm_max_epi16(best, _mm_max_epi16(lo, hi));
+        // Each compare gives -1 for a dot above: subtracting counts it (at most 2 a lane a step,
+        // so 16-bit lanes are emptied into 64 bits every 16384 steps).
+        above = _mm_sub_epi16(above, _mm_cmpgt_epi16(lo, limit));
+        above = _mm_sub_epi16(above, _mm_cmpgt_epi16(hi, limit));
+        if ((x & ((1 << 18) - 16)) == ((1 << 18) - 16) || x + 32 > n) {
+            alignas(16) std::uint16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), above);
+            for (std::uint16_t c : lanes)
+                a += c;
+            above = zero;
+        }
+    }
+    alignas(16) std::uint16_t best16[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(best16), best);
+    for (std::uint16_t v : best16)
+        m = std::max<std::uint32_t>(m, v);
+    if (pLayers)
+        for (int l = 0; l < nLayers; ++l) {
+            alignas(16) std::uint64_t lanes[2];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[l]);
+            pLayers[l].nSum += lanes[0] + lanes[1];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inked[l]);
+            pLayers[l].nInked += lanes[0] + lanes[1];
+        }
+#endif
+    for (; x < n; ++x) {
+        std::uint32_t t = 0;
+        for (int l = 0; l < nLayers; ++l) {
+            const std::uint8_t v = ppRows[l][nOffset + x];
+            t += v;
+            if (pLayers) {
+                pLayers[l].nSum += v;
+                pLayers[l].nInked += v != 0;
+            }
+        }
+        m = std::max(m, t);
+        a += t > nLimit;
+    }
+    nMax = m;
+    nAbove = a;
 }
 
 // The value v must exceed to be over the limit: 100 v > scaled limit x dots.
@@ -30,122 +213,100 @@ std::uint32_t Threshold(std::uint64_t nScaledLimit, std::uint64_t nDots) {
 
 } // namespace
 
-WindowTally::WindowTally(const InspectedJob& job, int nLayers, int nX, int nWidth, int nHalf,
-                         std::uint64_t nScaledLimit)
-    : m_job(job), m_nLayers(nLayers), m_nX(nX), m_nWidth(nWidth), m_nHalf(nHalf),
-      m_nScaledLimit(nScaledLimit) {
+WindowTally::WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int nY, int nWidth,
+                         int nHeight, int nHalf, std::uint64_t nScaledLimit)
+    : m_nJobWidth(nJobWidth), m_nJobHeight(nJobHeight), m_nLayers(nLayers), m_nX(nX), m_nY(nY),
+      m_nWidth(nWidth), m_nHeight(nHeight), m_nHalf(nHalf), m_nScaledLimit(nScaledLimit) {
+    // In 64 bits: a job may be nearly 2^31 dots wide or high, and the window reaches past it.
     m_nLeft = std::max(0, nX - nHalf);
-    m_nCols = std::min(job.Width(), nX + nWidth + nHalf) - m_nLeft;
+    m_nCols = static_cast<int>(
+        std::min<std::int64_t>(nJobWidth, std::int64_t{nX} + nWidth + nHalf) - m_nLeft);
+    m_nFirstRow = std::max(0, nY - nHalf);
+    m_nEndRow =
+        static_cast<int>(std::min<std::int64_t>(nJobHeight, std::int64_t{nY} + nHeight + nHalf));
+    m_nNextIn = m_nLow = m_nFirstRow;
+    m_nNextOut = nY;
     const std::size_t nCols = static_cast<std::size_t>(m_nCols);
     m_ring.resize(nCols * static_cast<std::size_t>(2 * nHalf + 1));
     if (nHalf > 0) {
-        m_column.resize(nCols);
+        m_column.assign(nCols, 0);
         m_prefix.resize(nCols + 1);
+        m_new.resize(nCols);
     }
 }
 
-void WindowTally::RowTotals(int y, std::uint16_t* pOut, LayerTally* pLayers) const {
-    const int nCols = m_nCols;
-    for (int l = 0; l < m_nLayers; ++l) {
-        const std::uint8_t* pRow = m_job.layers[static_cast<std::size_t>(l)].ptr<std::uint8_t>(y);
-        const std::uint8_t* p = pRow + m_nLeft;
-        if (pLayers && m_nHalf == 0) {
-            // The table's columns are the selected ones: one loop reads each dot once.
-            for (int b = 0; b < nCols; b += kBlock) {
-                const int e = std::min(nCols, b + kBlock);
-                std::uint32_t nSum = 0, nInked = 0;
-                for (int x = b; x < e; ++x) {
-                    const std::uint8_t v = p[x];
-                    pOut[x] = static_cast<std::uint16_t>((l == 0 ? 0 : pOut[x]) + v);
-                    nSum += v;
-                    nInked += v != 0;
-                }
-                pLayers[l].nSum += nSum;
-                pLayers[l].nInked += nInked;
-            }
-            continue;
-        }
-        if (l == 0)
-            for (int x = 0; x < nCols; ++x)
-                pOut[x] = p[x];
-        else
-            for (int x = 0; x < nCols; ++x)
-                pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
-        if (pLayers) AddLayerFigures(pRow + m_nX, m_nWidth, pLayers[l]);
+void WindowTally::RowTotals(const std::uint8_t* const* ppRows, std::uint16_t* pOut,
+                            LayerTally* pLayers) const {
+    if (!pLayers) {
+        SumLayers(ppRows, m_nLayers, m_nLeft, m_nCols, pOut);
+        return;
     }
+    // The window's margins beside the counted columns are summed only.
+    const int nBefore = m_nX - m_nLeft;
+    const int nAfter = m_nCols - nBefore - m_nWidth;
+    SumLayers(ppRows, m_nLayers, m_nLeft, nBefore, pOut);
+    SumAndCountLayers(ppRows, m_nLayers, m_nX, m_nWidth, pOut + nBefore, pLayers);
+    SumLayers(ppRows, m_nLayers, m_nX + m_nWidth, nAfter, pOut + nBefore + m_nWidth);
 }
 
-void WindowTally::Band(int y0, int y1, TotalTally& tally, LayerTally* pLayers) {
+void WindowTally::Subtract(int y) {
+    SubtractTotals(m_column.data(), Slot(y), m_nCols);
+}
+void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* pLayers) {
     const int h = m_nHalf;
-    const std::size_t nCols = static_cast<std::size_t>(m_nCols);
+    LayerTally* pCounted = y >= m_nY && y < m_nY + m_nHeight ? pLayers : nullptr;
+    m_nNextIn = y + 1;
     if (h == 0) {
         // 100 v > scaled limit <=> v > floor(scaled limit / 100) for whole v.
         const std::uint32_t nLimit = Threshold(m_nScaledLimit, 1);
-        std::uint16_t* pTotals = m_ring.data();
-        for (int y = y0; y < y1; ++y) {
-            RowTotals(y, pTotals, pLayers);
-            std::uint32_t nMax = 0, nAbove = 0;
-            for (std::size_t x = 0; x < nCols; ++x) {
-                const std::uint32_t v = pTotals[x];
-                nMax = std::max(nMax, v);
-                nAbove += v > nLimit;
-            }
-            tally.Offer(nMax, 1);
-            tally.nAbove += nAbove;
-        }
+        std::uint32_t nMax = 0, nAbove = 0;
+        TallyDots(ppRows, m_nLayers, m_nX, m_nWidth, pCounted, nLimit, nMax, nAbove);
+        m_tally.Offer(nMax, 1);
+        m_tally.nAbove += nAbove;
         return;
     }
 
-    const int nSide = 2 * h + 1;
-    const int nHeight = m_job.Height();
-    const auto slot = [&](int y) {
-        return m_ring.data() + static_cast<std::size_t>(y % nSide) * nCols;
-    };
-    const auto counted = [&](int y) { return pLayers && y >= y0 && y < y1 ? pLayers : nullptr; };
-    std::uint32_t* pColumn = m_column.data();
-    std::fill(m_column.begin(), m_column.end(), 0);
-    for (int y = std::max(0, y0 - h); y < std::min(nHeight, y0 + h + 1); ++y) {
-        std::uint16_t* pT = slot(y);
-        RowTotals(y, pT, counted(y));
-        for (std::size_t x = 0; x < nCols; ++x)
-            pColumn[x] += pT[x];
+    // The row that shares this row's slot leaves the column sums before it is overwritten.
+    std::uint16_t* pT = Slot(y);
+    if (m_nLow == y - (2 * h + 1)) {
+        // The usual step: the row leaving the sums is the one whose slot this row takes, so
+        // one pass takes it out, puts this row in and keeps this row's totals.
+        std::uint16_t* pNew = m_new.data();
+        RowTotals(ppRows, pNew, pCounted);
+        ReplaceTotals(m_column.data(), pT, pNew, m_nCols);
+        ++m_nLow;
+    } else {
+        while (m_nLow <= y - (2 * h + 1))
+            Subtract(m_nLow++);
+        RowTotals(ppRows, pT, pCounted);
+        AddTotals(m_column.data(), pT, m_nCols);
     }
-    for (int y = y0; y < y1; ++y) {
-        if (y > y0) {
-            // Row y - h - 1 leaves the window and row y + h enters it, in the same slot.
-            const int nOut = y - h - 1;
-            const int nIn = y + h;
-            std::uint16_t* pT = slot(nIn < nHeight ? nIn : nOut);
-            if (nOut >= 0)
-                for (std::size_t x = 0; x < nCols; ++x)
-                    pColumn[x] -= pT[x];
-            if (nIn < nHeight) {
-                RowTotals(nIn, pT, counted(nIn));
-                for (std::size_t x = 0; x < nCols; ++x)
-                    pColumn[x] += pT[x];
-            }
-        }
-        TallyRow(std::min(nHeight, y + h + 1) - std::max(0, y - h), tally);
+    // A tallied row is complete once its window's last row is in, or the job's last row is.
+    while (m_nNextOut < m_nY + m_nHeight &&
+           (std::int64_t{m_nNextOut} + h <= y || y == m_nJobHeight - 1)) {
+        while (m_nLow < m_nNextOut - h)
+            Subtract(m_nLow++);
+        TallyRow();
+        ++m_nNextOut;
     }
 }
 
-void WindowTally::TallyRow(int nRows, TotalTally& tally) {
+void WindowTally::TallyRow() {
     const int h = m_nHalf;
+    const int nRows = m_nNextIn - m_nLow;
     std::uint32_t* pPrefix = m_prefix.data();
     const std::uint32_t* pColumn = m_column.data();
     // Wrapping sums: a difference of two is exact, as every window's sum fits in 32 bits.
-    std::uint32_t nRun = 0;
-    pPrefix[0] = 0;
-    for (int x = 0, nCols = m_nCols; x < nCols; ++x)
-        pPrefix[x + 1] = nRun += pColumn[x];
+    RunningSums(pColumn, m_nCols, pPrefix);
 
     // Windows that the job's edges clip hold fewer dots: each is tallied on its own.
-    const int nWidth = m_job.Width();
+    const int nWidth = m_nJobWidth;
     const int nInnerBegin = std::max(m_nX, h);
     const int nInnerEnd = std::max(nInnerBegin, std::min(m_nX + m_nWidth, nWidth - h));
+    TotalTally& tally = m_tally;
     const auto clipped = [&](int x) {
         const int a = std::max(0, x - h);
-        const int b = std::min(nWidth, x + h + 1);
+        const int b = static_cast<int>(std::min<std::int64_t>(nWidth, std::int64_t{x} + h + 1));
         const std::uint64_t nSum = pPrefix[b - m_nLeft] - pPrefix[a - m_nLeft];
         const std::uint64_t nDots = static_cast<std::uint64_t>(nRows) * (b - a);
         tally.Offer(nSum, nDots);
@@ -159,11 +320,7 @@ void WindowTally::TallyRow(int nRows, TotalTally& tally) {
     const std::uint32_t* pLow = pPrefix + (nInnerBegin - m_nLeft - h);
     const int n = nInnerEnd - nInnerBegin;
     std::uint32_t nMax = 0, nAbove = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t s = pHigh[i] - pLow[i];
-        nMax = std::max(nMax, s);
-        nAbove += s > nLimit;
-    }
+    WindowMaxAndAbove(pHigh, pLow, std::max(n, 0), nLimit, nMax, nAbove);
     if (n > 0) tally.Offer(nMax, nDots);
     tally.nAbove += nAbove;
     for (int x = std::max(nInnerEnd, m_nX); x < m_nX + m_nWidth; ++x)

@@ -1,11 +1,11 @@
 #pragma once
-// The total ink over a square sampling window around every dot of a band of rows, tallied as the
+// The total ink over a square sampling window around every dot of a rectangle, tallied as the
 // selection statistics report it: the largest window total (as a sum over its count of dots) and
-// the dots whose total is above the limit. One pass down the band: per-dot totals of the layers
-// kept for the window's rows, column sums updated row by row, and window sums across each row
-// from running column sums; 64-bit counters, the limit compared in integers.
-#include "inspect/InspectedJob.h"
-
+// the dots whose total is above the limit. Rows arrive from top to bottom, one at a time, so that
+// a job can be fed band by band: the per-dot totals of the last window's rows are kept in a ring
+// (the only context carried across band edges), column sums over them are updated row by row,
+// and window sums across each row come from running column sums. 64-bit counters; the limit is
+// compared in integers.
 #include <cstdint>
 #include <vector>
 
@@ -27,31 +27,57 @@ struct TotalTally {
 struct LayerTally {
     std::uint64_t nSum = 0;
     std::uint64_t nInked = 0;
+
+    void Merge(const LayerTally& other) {
+        nSum += other.nSum;
+        nInked += other.nInked;
+    }
 };
 
 class WindowTally {
 public:
-    // Windows of (2 nHalf + 1) dots square over layers [0, nLayers) for the dots of the columns
-    // [nX, nX + nWidth); a dot's total is over limit when 100 x its sum > nScaledLimit x its dots.
-    WindowTally(const InspectedJob& job, int nLayers, int nX, int nWidth, int nHalf,
-                std::uint64_t nScaledLimit);
+    // Windows of (2 nHalf + 1) dots square, clipped at the edges of a job of nJobWidth x
+    // nJobHeight dots, around the dots of columns [nX, nX + nWidth) and rows [nY, nY + nHeight)
+    // (inside the job); the per-dot total sums layers [0, nLayers). A dot's total is over the
+    // limit when 100 x its sum > nScaledLimit x its dots.
+    WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int nY, int nWidth, int nHeight,
+                int nHalf, std::uint64_t nScaledLimit);
 
-    // Tallies rows [y0, y1); with pLayers (one entry per layer) also adds up the layers' dots
-    // of those rows and columns.
-    void Band(int y0, int y1, TotalTally& tally, LayerTally* pLayers);
+    // The rows the windows reach, [FirstRow(), EndRow()), each to be added once and in order.
+    int FirstRow() const { return m_nFirstRow; }
+    int EndRow() const { return m_nEndRow; }
+    // Every tallied row counted: all of [FirstRow(), EndRow()) added.
+    bool Done() const { return m_nNextIn == m_nEndRow; }
+
+    // Adds row y, the row after the one added last; ppRows[l] points at column 0 of row y of
+    // layer l. With pLayers (one entry per layer), also adds up the layers' dots of the tallied
+    // columns when y is a tallied row.
+    void AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* pLayers);
+
+    const TotalTally& Tally() const { return m_tally; }
 
 private:
-    // The per-dot totals of row y over the table's columns into pOut; with pLayers, the layers'
-    // figures of the selected columns too.
-    void RowTotals(int y, std::uint16_t* pOut, LayerTally* pLayers) const;
-    // Tallies one row of the window from the column sums of nRows rows.
-    void TallyRow(int nRows, TotalTally& tally);
+    // The per-dot totals of a row over the table's columns into pOut; with pLayers, the layers'
+    // figures of the tallied columns too.
+    void RowTotals(const std::uint8_t* const* ppRows, std::uint16_t* pOut,
+                   LayerTally* pLayers) const;
+    std::uint16_t* Slot(int y) {
+        return m_ring.data() + static_cast<std::size_t>(y % (2 * m_nHalf + 1)) * m_nCols;
+    }
+    void Subtract(int y);
+    // Tallies the row m_nNextOut from the column sums of the rows now in them.
+    void TallyRow();
 
-    const InspectedJob& m_job;
-    int m_nLayers, m_nX, m_nWidth, m_nHalf;
+    int m_nJobWidth, m_nJobHeight, m_nLayers, m_nX, m_nY, m_nWidth, m_nHeight, m_nHalf;
     std::uint64_t m_nScaledLimit;
-    int m_nLeft, m_nCols; // the columns the windows reach: [m_nLeft, m_nLeft + m_nCols)
+    int m_nLeft, m_nCols;       // the columns the windows reach: [m_nLeft, m_nLeft + m_nCols)
+    int m_nFirstRow, m_nEndRow; // the rows they reach
+    int m_nNextIn;              // the row to add next
+    int m_nLow;                 // the column sums hold rows [m_nLow, m_nNextIn)
+    int m_nNextOut;             // the tallied row to count next
     std::vector<std::uint16_t> m_ring;   // per-dot totals of the window's rows, row y at y % side
     std::vector<std::uint32_t> m_column; // the column sums over the window's rows
     std::vector<std::uint32_t> m_prefix; // running sums of the column sums (wrapping)
+    std::vector<std::uint16_t> m_new;    // the per-dot totals of the row coming in
+    TotalTally m_tally;
 };

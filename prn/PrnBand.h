@@ -15,6 +15,10 @@ struct PrnBand {
     std::array<std::uint8_t*, kPrnMaxLayers> rows{};
     // Bytes from one row of a layer to the next.
     std::array<std::size_t, kPrnMaxLayers> strides{};
+    // 0 when the rows hold 8-bit dot values; otherwise they hold nPackedBytes bytes of the slot
+    // as stored, nPackedBits bits a dot, the first dot in the high bits (see KeepPacked).
+    unsigned nPackedBits = 0;
+    std::size_t nPackedBytes = 0;
 
     bool HasLayer(std::uint32_t nLayer) const {
         return nLayer < kPrnMaxLayers && rows[nLayer] != nullptr;

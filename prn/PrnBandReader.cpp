@@ -141,7 +141,7 @@ bool PrnBandReader::AllocateBuffers() {
         m_pReadInto = m_readBuffers.get();
         m_pSpare = m_pReadInto + nReadBytes;
     }
-    if (m_pLayers) return true;
+    if (m_pLayers || PacksBands()) return true;
     m_bandBuffers.resize(m_header.nColor);
     for (std::uint32_t k = 0; k < m_header.nColor; ++k) {
         if (!IsChosen(k)) continue;
@@ -170,7 +170,8 @@ bool PrnBandReader::Start() {
         m_nBandRows = 1;
     } else {
         m_nBandRows = m_nRunBytes > 0 ? m_budget.nPieceBytes / m_nRunBytes : h.nHeight;
-        if (!m_pLayers)
+        // Packed bands hold no decoded dots: the read budget alone sets their rows.
+        if (!m_pLayers && !PacksBands())
             m_nBandRows = std::min<std::uint64_t>(
                 m_nBandRows, std::max<std::uint64_t>(1, m_budget.nBandBytes /
                                                             (std::uint64_t{m_nChosen} * h.nWidth)));
@@ -314,6 +315,10 @@ bool PrnBandReader::Next(PrnBand& band) {
     if (!m_bReading) return false; // every row handed out
     const std::uint64_t nFirstRow = m_reading.nRow;
     std::uint64_t nRows = 0;
+    // Whole rows are read together, so a band is one read buffer that stays put until the next
+    // call: packed bands point into it.
+    const bool bPacked = PacksBands();
+    std::uint8_t* pPacked = nullptr;
     for (;;) {
         const Piece piece = m_reading;
         std::uint8_t* pBytes = m_pReadInto;
@@ -329,7 +334,10 @@ bool PrnBandReader::Next(PrnBand& band) {
         m_pSpare = pBytes;
         Piece next;
         if (NextPiece(piece, next)) StartReading(next, pNextBuffer);
-        DecodePiece(piece, pBytes, piece.nRow - nFirstRow);
+        if (bPacked)
+            pPacked = pBytes;
+        else
+            DecodePiece(piece, pBytes, piece.nRow - nFirstRow);
         nRows = piece.nRow + piece.nRows - nFirstRow;
         if (piece.bEndsBand) break;
     }
@@ -340,6 +348,16 @@ bool PrnBandReader::Next(PrnBand& band) {
     band.nFirstRow = nFirstRow;
     band.nRows = static_cast<std::size_t>(nRows);
     band.nWidth = m_header.nWidth;
+    if (bPacked) {
+        band.nPackedBits = m_header.nColorBit;
+        band.nPackedBytes = m_nDataBytes;
+        for (std::uint32_t k = 0; k < m_header.nColor; ++k) {
+            if (!IsChosen(k)) continue;
+            band.rows[k] = pPacked + m_dataAt[k];
+            band.strides[k] = m_nRunBytes;
+        }
+        return true;
+    }
     for (std::uint32_t k = 0; k < m_header.nColor; ++k) {
         if (!IsChosen(k)) continue;
         band.rows[k] = OutputRow(k, nFirstRow, 0);

@@ -49,6 +49,11 @@ public:
     // layer of the file) instead of the reader's band buffers; bands then point into them.
     void DecodeInto(std::vector<cv::Mat>& layers);
 
+    // Before the first band: hand out the slots' bytes as stored instead of decoding them, for
+    // callers that count on packed dots (see PrnBand::nPackedBits). Bands of lines too long to
+    // read whole, and bands decoded into whole layers, are still decoded.
+    void KeepPacked() { m_bKeepPacked = true; }
+
     // Decodes the next band and points `band` at it; the band's rows stay valid until the next
     // call. False at the end of the raster or on failure (see Failed). File errors leave as
     // CFileException.
@@ -93,6 +98,10 @@ private:
     void DecodePiece(const Piece& piece, const std::uint8_t* pBytes, std::uint64_t nBandRow);
     std::uint8_t* OutputRow(std::uint32_t nLayer, std::uint64_t nRow, std::uint64_t nBandRow);
     bool FileStillWhole() const;
+    // Whether bands are handed out packed (once the plan is made).
+    bool PacksBands() const {
+        return m_bKeepPacked && !m_bPieces && !m_pLayers && m_nDataBytes > 0;
+    }
 
     Budget m_budget;
     CFile m_ownFile;
@@ -102,6 +111,7 @@ private:
     const char* m_pszRefusal = nullptr;
     std::uint32_t m_nLayerMask = 0xFF;
     std::vector<cv::Mat>* m_pLayers = nullptr;
+    bool m_bKeepPacked = false;
 
     // The plan, made by the first Next.
     bool m_bStarted = false;

@@ -2,12 +2,14 @@
 // in-process as the tool runs them, each beside the floor for the same work: reading the file
 // once and decoding every layer into a reused band on the same threads (the band reader with
 // nothing done on its bands). The peak resident memory of the process is reported beside them.
+// `info` on a sparse 4 GiB job of 8 x 65536 x 65535 dots is timed alone, with its own peak memory.
 #include "cli/Cli.h"
 #include "prn/PrnBandReader.h"
 #include "prn/PrnHeader.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -126,6 +128,13 @@ BENCHMARK_CAPTURE(BM_Streaming, info, std::vector<std::string>{"info"}, 1.3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// The region figures at an 11-dot window over the whole job: the dots decoded and every window's
+// total counted, reported beside the same floor (no limit is set for them).
+BENCHMARK_CAPTURE(BM_Streaming, info_window_11, std::vector<std::string>{"info", "--window", "11"},
+                  0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024,
                   std::vector<std::string>{"render", "--composite", "--fit", "1024x1024", "-o",
                                            "OUT"},
@@ -133,5 +142,59 @@ BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024,
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The peak resident memory (VmHWM) of the process after it was reset, in MB: the memory one
+// command took, whatever the benchmarks before it took.
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakResidentSinceResetMB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string sLine; std::getline(status, sLine);)
+        if (sLine.rfind("VmHWM:", 0) == 0) return std::stod(sLine.substr(6)) / 1024.0;
+    return 0;
+}
+
+// `info` on 8 layers of 65536 x 65535 1-bit dots: a 4 GiB file, made sparse in /tmp (a few rows
+// inked in every layer, the rest holes) and deleted afterwards. It must complete in a bounded
+// memory; its time and peak memory are reported, with no floor (decoding 34 G dots is not one).
+void BM_InfoOnFourGiB(benchmark::State& state) {
+    constexpr std::uint32_t kBigWidth = 65536, kBigHeight = 65535, kBigLayers = 8;
+    ScratchFolder scratch{fs::temp_directory_path() /
+                          ("tintarium-big-bench-" + std::to_string(::getpid()))};
+    fs::create_directories(scratch.dir);
+    const fs::path path = scratch.dir / "big.prn";
+    PrnHeader h{};
+    h.nMagic = 0x5555;
+    h.nDpiX = h.nDpiY = 720;
+    h.nLineBytes = kBigWidth / 8;
+    h.nHeight = kBigHeight;
+    h.nWidth = kBigWidth;
+    h.nColor = kBigLayers;
+    h.nColorBit = 1;
+    {
+        std::fstream out(path, std::ios::binary | std::ios::out | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        const std::string sFull(h.nLineBytes, '\xff');
+        for (std::uint64_t y = 0; y < kBigHeight; y += 4099)
+            for (std::uint64_t k = 0; k < kBigLayers; ++k) {
+                out.seekp(
+                    static_cast<std::streamoff>(sizeof h + (y * kBigLayers + k) * h.nLineBytes));
+                out.write(sFull.data(), static_cast<std::streamsize>(sFull.size()));
+            }
+    }
+    fs::resize_file(path, sizeof h + std::uint64_t{h.nLineBytes} * kBigLayers * kBigHeight);
+    double dPeak = 0;
+    for (auto _ : state) {
+        ResetPeakResident();
+        const Clock::time_point t0 = Clock::now();
+        if (RunQuietly({"info", path.string()}) != 0) state.SkipWithError("the command failed");
+        state.SetIterationTime(Seconds(t0));
+        dPeak = std::max(dPeak, PeakResidentSinceResetMB());
+    }
+    state.counters["file_GiB"] = static_cast<double>(fs::file_size(path)) / (1u << 30);
+    state.counters["peak_rss_MB"] = dPeak;
+}
+BENCHMARK(BM_InfoOnFourGiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

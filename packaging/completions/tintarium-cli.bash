@@ -34,11 +34,22 @@ _tintarium_cli() {
         --layer | --dpi | --size | --fit | --scale)
             return
             ;;
+        --window)
+            COMPREPLY=($(compgen -W "1 3 5 11 31 51 101" -- "$cur"))
+            return
+            ;;
+        --inks)
+            COMPREPLY=($(compgen -W "CMYK KCMY KCYM" -- "$cur"))
+            return
+            ;;
+        --region | --tac-limit)
+            return
+            ;;
     esac
 
     local options
     case $command in
-        info) options="--json" ;;
+        info) options="--json --region --window --tac-limit --inks" ;;
         render) options="--layer --composite --layers --separated --output -o --format --fit --square-dots --scale --keep-depth" ;;
         import) options="--output -o --bits --dither" ;;
         separate) options="--output -o --bits --dpi --invert --dither" ;;

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -107,6 +108,21 @@ InspectorWindow::~InspectorWindow() {
 
 bool InspectorWindow::Building() const {
     return m_pBuilder->Busy();
+}
+
+std::uint64_t InspectorWindow::AddedBytes() const {
+    if (!m_renderer) return 0;
+    const InspectedJob& job = m_renderer->Job();
+    return InspectorAddedBytes(job.Width(), job.Height(), job.LayerCount());
+}
+
+bool InspectorWindow::ShowsLayers(const std::vector<cv::Mat>& layers) const {
+    if (!m_renderer) return false;
+    const std::vector<cv::Mat>& shown = m_renderer->Job().layers;
+    return std::equal(shown.begin(), shown.end(), layers.begin(), layers.end(),
+                      [](const cv::Mat& a, const cv::Mat& b) {
+                          return a.data == b.data && a.size == b.size && a.step == b.step;
+                      });
 }
 
 void InspectorWindow::BuildMenus() {

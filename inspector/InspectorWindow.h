@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointF>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ public:
     QString Path() const { return m_sPath; }
     // True while overview levels are being built.
     bool Building() const;
+    // What the window adds beside the layers it shows: the overview levels of its job (built or
+    // to be built) and its screen buffers; 0 with no job.
+    std::uint64_t AddedBytes() const;
+    // True when the window shows exactly these layers (the same memory).
+    bool ShowsLayers(const std::vector<cv::Mat>& layers) const;
 
     // Saves the visible area as shown, as PNG; false with the reason when it cannot.
     bool ExportView(const QString& sPath, QString* psError) const;

@@ -16,6 +16,7 @@
 class InspectorView;
 class OverviewBuilder;
 class PlatesPanel;
+class SelectionMeasurer;
 class SelectionPanel;
 class QLabel;
 class QAction;
@@ -38,6 +39,8 @@ public:
     QString Path() const { return m_sPath; }
     // True while overview levels are being built.
     bool Building() const;
+    // True while the figures of the latest selection are being measured.
+    bool Measuring() const;
     // What the window adds beside the layers it shows: the overview levels of its job (built or
     // to be built) and its screen buffers; 0 with no job.
     std::uint64_t AddedBytes() const;
@@ -68,6 +71,7 @@ private:
     QLabel* m_pReadout;
     QLabel* m_pZoom;
     OverviewBuilder* m_pBuilder;
+    SelectionMeasurer* m_pMeasurer;
     std::shared_ptr<ViewRenderer> m_renderer;
     QString m_sPath;
     std::optional<QPointF> m_lastDot;

@@ -451,19 +451,28 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                     for (std::size_t n = 0; n < nPlates; ++n)
                         pOverlayRows[n] = m_ink->Level(shader.Plates()[n], kOverlay)
                                               .ptr<std::uint8_t>(y >> kOverlay);
+                    // Locals, so that the loops need not reload them after each store.
                     const std::uint8_t* const* pRows = pOverlayRows;
-                    const bool bFour = nPlates == 4;
-                    for (int px = 0; px < nRectW; ++px) {
-                        const int x = pCx[px];
-                        if (x < 0) continue;
-                        unsigned nSum = 0;
-                        if (bFour)
-                            nSum = pRows[0][x] + pRows[1][x] + pRows[2][x] + pRows[3][x];
-                        else
+                    const std::uint16_t* pAlpha = m_overlayAlpha.data();
+                    const auto mark = [&](int px, unsigned nSum) {
+                        if (const unsigned nAlpha = pAlpha[nSum])
+                            pPixels[px] = overlay.Blend(pPixels[px], nAlpha);
+                    };
+                    if (nPlates == 4) {
+                        const std::uint8_t *p0 = pRows[0], *p1 = pRows[1], *p2 = pRows[2],
+                                           *p3 = pRows[3];
+                        for (int px = 0; px < nRectW; ++px)
+                            if (const int x = pCx[px]; x >= 0)
+                                mark(px, unsigned{p0[x]} + p1[x] + p2[x] + p3[x]);
+                    } else {
+                        for (int px = 0; px < nRectW; ++px) {
+                            const int x = pCx[px];
+                            if (x < 0) continue;
+                            unsigned nSum = 0;
                             for (std::size_t n = 0; n < nPlates; ++n)
                                 nSum += pRows[n][x];
-                        if (const unsigned nAlpha = m_overlayAlpha[nSum])
-                            pPixels[px] = overlay.Blend(pPixels[px], nAlpha);
+                            mark(px, nSum);
+                        }
                     }
                 } else if (y >= 0 && bDotOverlay) {
                     if (y != nWindowRow) {

@@ -21,6 +21,9 @@ constexpr std::size_t kBytesPerPixelOfWork = 64;
 // as each block sums its first row's sampling window afresh.
 constexpr std::size_t kBlocksPerFrame = 4;
 
+// The squared side of the texels drawn, at most, per dot a pixel covers.
+constexpr double kLevelReach = 2.5;
+
 // How far a view's move may miss whole pixels and still count as a move by whole pixels.
 constexpr double kWholePixelSlack = 1e-6;
 
@@ -294,11 +297,14 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     const int nRectW = rect.x1 - rect.x0;
     const std::size_t nPlates = shader.Plates().size();
     const double dDotsPerPixel = 1.0 / std::max(view.dPixelsPerDotX, view.dPixelsPerDotY);
-    // The level drawn has texels of side s with s * s <= 2 x the dots per pixel: a pixel's edge
-    // cuts texels whose mean stands in for the part inside, and on a slope of g levels per dot
-    // that misses by at most g * s * s / (8 x dots per pixel), a quarter of g, while the texels
-    // a pixel covers stay few.
-    int k = dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(2 * dDotsPerPixel) / 2)) : 0;
+    // The level drawn has texels of side s with s * s <= 2.5 x the dots per pixel: a pixel's
+    // edge cuts texels whose mean stands in for the part inside, and on a slope of g levels per
+    // dot that misses by at most g * s * s / (8 x dots per pixel), under a third of g, while the
+    // texels a pixel covers stay few (just below 8 dots per pixel, 2 x 2 texels of 4 x 4 dots
+    // rather than 4 x 4 of 2 x 2).
+    int k = dDotsPerPixel >= 2
+                ? static_cast<int>(std::floor(std::log2(kLevelReach * dDotsPerPixel) / 2))
+                : 0;
     // The level whose texels are no larger than a pixel: the total-ink overlay's.
     const int kPixel =
         dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;

@@ -176,6 +176,7 @@ bool ViewRenderer::Draw(const ViewGeometry& view, const PlateSet& plates,
 void ViewRenderer::DrawRect(const ViewGeometry& view, const DotShader& shader,
                             const TotalInkOverlay& overlay, int nWindow, const RenderTarget& target,
                             const PixelRect& rect) {
+    if (rect.Empty()) return;
     if (view.dPixelsPerDotX >= 1 && view.dPixelsPerDotY >= 1)
         DrawDots(view, shader, overlay, nWindow, target, rect);
     else

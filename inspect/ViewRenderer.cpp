@@ -107,7 +107,7 @@ bool ViewRenderer::FrameKey::operator==(const FrameKey& o) const {
            plates == o.plates && overlay.bEnabled == o.overlay.bEnabled &&
            overlay.nLimitPercent == o.overlay.nLimitPercent &&
            overlay.nWindow == o.overlay.nWindow && overlay.colour == o.overlay.colour &&
-           pInk == o.pInk && pLight == o.pLight && background == o.background && pData == o.pData &&
+           nLevelsChanges == o.nLevelsChanges && background == o.background && pData == o.pData &&
            nWidth == o.nWidth && nHeight == o.nHeight && nStride == o.nStride && format == o.format;
 }
 
@@ -141,8 +141,8 @@ bool ViewRenderer::Draw(const ViewGeometry& view, const PlateSet& plates,
     const int nWindow = ValidWindow(settings.nWindow);
     FrameKey key{
         view.dPixelsPerDotX, view.dPixelsPerDotY, shader.Key(), shader.Plates(), settings,
-        m_ink.get(),         m_light.get(),       m_background, target.pData,    target.nWidth,
-        target.nHeight,      target.nStride,      target.format};
+        m_nLevelsChanges,    m_background,        target.pData, target.nWidth,   target.nHeight,
+        target.nStride,      target.format};
     const int nW = target.nWidth;
     const int nH = target.nHeight;
     std::optional<int> nDx, nDy;

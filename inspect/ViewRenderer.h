@@ -34,8 +34,14 @@ public:
 
     const InspectedJob& Job() const { return m_job; }
     // Overview levels, as they become ready (either may be reset to none).
-    void SetInkLevels(std::shared_ptr<const InkLevels> levels) { m_ink = std::move(levels); }
-    void SetLightLevels(std::shared_ptr<const LightLevels> levels) { m_light = std::move(levels); }
+    void SetInkLevels(std::shared_ptr<const InkLevels> levels) {
+        m_ink = std::move(levels);
+        ++m_nLevelsChanges;
+    }
+    void SetLightLevels(std::shared_ptr<const LightLevels> levels) {
+        m_light = std::move(levels);
+        ++m_nLevelsChanges;
+    }
     // The colour around the job.
     void SetBackground(Rgb8 colour) { m_background = colour; }
 
@@ -70,8 +76,7 @@ private:
         std::string sShading;
         std::vector<int> plates;
         OverlaySettings overlay;
-        const void* pInk = nullptr;
-        const void* pLight = nullptr;
+        std::uint64_t nLevelsChanges = 0; // levels set so far: any new ones draw afresh
         Rgb8 background;
         std::uint8_t* pData = nullptr;
         int nWidth = 0, nHeight = 0;
@@ -110,6 +115,7 @@ private:
     Rgb8 m_background{128, 128, 128};
     bool m_bApproximate = false;
     bool m_bShifted = false;
+    std::uint64_t m_nLevelsChanges = 0;
     // The last frame drawn into a target, for Pan: what it depends on and where it looked.
     bool m_bHaveLast = false;
     FrameKey m_lastKey;

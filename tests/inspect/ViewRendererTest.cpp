@@ -365,13 +365,14 @@ TEST_P(PannedFrames, EqualFramesDrawnFromScratch) {
     }
     EXPECT_GT(nShifted, 10);
 
-    // Anything else that changes the picture draws it whole: other plates, new levels.
-    plates.SetEnabled(1, true);
+    // The same view again draws nothing; anything that changes the picture draws it whole:
+    // new levels, other plates.
+    ASSERT_TRUE(panned.Pan(view, plates, overlay, keptTarget));
+    EXPECT_TRUE(panned.LastWasShifted());
+    panned.SetInkLevels(std::make_shared<InkLevels>(*InkLevels::Build(job, {})));
     ASSERT_TRUE(panned.Pan(view, plates, overlay, keptTarget));
     EXPECT_FALSE(panned.LastWasShifted());
-    ASSERT_TRUE(panned.Pan(view, plates, overlay, keptTarget));
-    EXPECT_TRUE(panned.LastWasShifted()); // the same view: nothing to draw
-    panned.SetInkLevels(std::make_shared<InkLevels>(*InkLevels::Build(job, {})));
+    plates.SetEnabled(1, true);
     ASSERT_TRUE(panned.Pan(view, plates, overlay, keptTarget));
     EXPECT_FALSE(panned.LastWasShifted());
 }

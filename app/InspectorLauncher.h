@@ -3,6 +3,7 @@
 // start-up installs an implementation; without one the dialog offers no inspector.
 #include <opencv2/core.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     virtual void Open(const InspectorRequest& request) = 0;
     // The dialog opened another file: an open inspector shows it; none is opened.
     virtual void Follow(const InspectorRequest& request) = 0;
+    // The memory an open inspector holds beside the dialog's layers (its overview levels and
+    // screen buffers), which stays while the dialog reads the next file.
+    virtual std::uint64_t HeldBytes() const { return 0; }
 };
 
 // The launcher the dialog uses; null (the default) for none. The caller keeps it alive.

@@ -205,6 +205,8 @@ std::uint64_t CTintariumDlg::HeldBytes() const {
         nBytes += bytes(layer);
     for (const cv::Mat& plane : m_rgbPlanes)
         nBytes += bytes(plane);
+    if (const InspectorLauncher* pLauncher = GetInspectorLauncher())
+        nBytes += pLauncher->HeldBytes();
     return nBytes;
 }
 

@@ -1,8 +1,12 @@
 #include "inspect/Overview.h"
 
 #include "inspect/LevelAccumulator.h"
+#include "platform/MemoryBudget.h"
+#include "platform/base/CheckedSize.h"
+#include "prn/PrnReadMemory.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -53,6 +57,22 @@ OverviewPlan OverviewPlan::For(int nWidth, int nHeight, int nLayers) {
 
 std::uint64_t OverviewBytes(int nWidth, int nHeight, int nLayers) {
     return OverviewPlan::For(nWidth, nHeight, nLayers).Bytes();
+}
+
+std::uint64_t InspectorAddedBytes(int nWidth, int nHeight, int nLayers) {
+    return CheckedAdd(OverviewBytes(nWidth, nHeight, nLayers), kInspectorScreenBytes)
+        .value_or(std::numeric_limits<std::uint64_t>::max());
+}
+
+std::string InspectorMemoryRefusal(int nWidth, int nHeight, int nLayers,
+                                   std::uint64_t nFreedBytes) {
+    const std::optional<std::uint64_t> nAvailable = AvailableMemory();
+    if (!nAvailable) return {};
+    const std::uint64_t nNeeded = InspectorAddedBytes(nWidth, nHeight, nLayers);
+    const std::uint64_t nRoom =
+        CheckedAdd(*nAvailable, nFreedBytes).value_or(std::numeric_limits<std::uint64_t>::max());
+    if (nNeeded <= nRoom) return {};
+    return NotEnoughMemoryMessage(nNeeded, nRoom);
 }
 
 std::optional<InkLevels> InkLevels::Build(const InspectedJob& job, const BuildControl& control) {

@@ -49,6 +49,21 @@ constexpr double kOverviewBudget = 0.6;
 // The bytes the overview levels will add to a job of these dimensions.
 std::uint64_t OverviewBytes(int nWidth, int nHeight, int nLayers);
 
+// The inspector's screen-sized buffers: its picture and the copy an export takes, 32-bit pixels
+// of a view as large as a 4K screen.
+constexpr std::uint64_t kInspectorScreenBytes = std::uint64_t{2} * 3840 * 2160 * 4;
+
+// What the inspector adds beside the layers it shows (which it shares, never copies): the
+// overview levels and the screen-sized buffers.
+std::uint64_t InspectorAddedBytes(int nWidth, int nHeight, int nLayers);
+
+// The memory check's refusal ("内存不足，无法打开此文件（需要 N，可用 M）") when what the inspector
+// adds for a job of these dimensions does not fit in the memory the process can still have plus
+// nFreedBytes that it will give back first (an overview it replaces); empty when it fits or when
+// nothing limits memory.
+std::string InspectorMemoryRefusal(int nWidth, int nHeight, int nLayers,
+                                   std::uint64_t nFreedBytes = 0);
+
 // Texels of level k of a dimension of n dots.
 inline int LevelSize(int n, int k) {
     return static_cast<int>((static_cast<std::int64_t>(n) + (std::int64_t{1} << k) - 1) >> k);

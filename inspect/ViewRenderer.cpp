@@ -21,8 +21,11 @@ constexpr std::size_t kBytesPerPixelOfWork = 64;
 // as each block sums its first row's sampling window afresh.
 constexpr std::size_t kBlocksPerFrame = 4;
 
-// Dots (overview texels) rendered before a region is too large to total in one table.
-constexpr std::int64_t kMaxTotalsRegion = std::int64_t{8} << 20;
+// The squared side of the texels drawn, at most, per dot a pixel covers.
+constexpr double kLevelReach = 2.5;
+
+// How far a view's move may miss whole pixels and still count as a move by whole pixels.
+constexpr double kWholePixelSlack = 1e-6;
 
 std::uint32_t Packed(Rgb8 c) {
     return DotShader::Pack(c.r, c.g, c.b);
@@ -38,90 +41,24 @@ std::int64_t RawDot(double dOrigin, double dScale, int p) {
     return static_cast<std::int64_t>(std::floor(dOrigin + (p + 0.5) / dScale));
 }
 
-void WriteRow(const RenderTarget& target, int y, const std::uint32_t* pPixels) {
-    std::uint8_t* pRow = target.pData + static_cast<std::ptrdiff_t>(y) * target.nStride;
+int BytesPerPixel(PixelFormat format) {
+    return format == PixelFormat::Rgb32 ? 4 : 3;
+}
+
+// Writes n pixels to row y of the target from column x0 on.
+void WriteRow(const RenderTarget& target, int y, int x0, int n, const std::uint32_t* pPixels) {
+    std::uint8_t* pRow = target.pData + static_cast<std::ptrdiff_t>(y) * target.nStride +
+                         static_cast<std::ptrdiff_t>(x0) * BytesPerPixel(target.format);
     if (target.format == PixelFormat::Rgb32) {
-        std::memcpy(pRow, pPixels, static_cast<std::size_t>(target.nWidth) * 4);
+        std::memcpy(pRow, pPixels, static_cast<std::size_t>(n) * 4);
         return;
     }
-    for (int x = 0; x < target.nWidth; ++x) {
+    for (int x = 0; x < n; ++x) {
         const std::uint32_t p = pPixels[x];
         pRow[3 * x] = static_cast<std::uint8_t>(p >> 16);
         pRow[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
         pRow[3 * x + 2] = static_cast<std::uint8_t>(p);
     }
-}
-
-// column[n] = w x row[n], or column[n] += w x row[n]: 8-bit values by 15-bit weights.
-void AddWeightedRow(const std::uint8_t* pRow, std::uint16_t nWeight, std::size_t n, bool bFirst,
-                    std::uint32_t* pColumn) {
-    const std::uint32_t w = nWeight;
-    if (bFirst)
-        for (std::size_t i = 0; i < n; ++i)
-            pColumn[i] = static_cast<std::uint32_t>(static_cast<std::uint16_t>(pRow[i]) * w);
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            pColumn[i] += static_cast<std::uint32_t>(static_cast<std::uint16_t>(pRow[i]) * w);
-}
-
-// One row of pixels from the column sums of a row of texels (C values per texel, B, G, R first):
-// each pixel the sum of its T taps, weights in 1 / kOne, the rest of kOne x kOne background.
-template <std::size_t C, int T>
-void FilterRowOf(int nTaps, const std::uint32_t* pColumn, const std::uint32_t* pStart,
-                 const std::uint16_t* pWeights, const std::uint32_t* pInsideX,
-                 std::uint64_t nInsideY, const std::uint64_t* pBg, int nW, std::uint32_t* pOut) {
-    constexpr std::uint64_t kOneSquared = std::uint64_t{FixedTaps::kOne} * FixedTaps::kOne;
-    constexpr unsigned kShift = 2 * FixedTaps::kOneBits;
-    const int nPer = T > 0 ? T : nTaps;
-    for (int px = 0; px < nW; ++px) {
-        const std::uint64_t nBgShare = kOneSquared - nInsideY * pInsideX[px];
-        std::uint64_t b = pBg[0] * nBgShare + kOneSquared / 2;
-        std::uint64_t g = pBg[1] * nBgShare + kOneSquared / 2;
-        std::uint64_t r = pBg[2] * nBgShare + kOneSquared / 2;
-        const std::uint16_t* pW = pWeights + static_cast<std::size_t>(px) * nPer;
-        const std::uint32_t* pC = pColumn + static_cast<std::size_t>(pStart[px]) * C;
-        for (int t = 0; t < nPer; ++t) {
-            const std::uint64_t w = pW[t];
-            b += w * pC[t * C];
-            g += w * pC[t * C + 1];
-            r += w * pC[t * C + 2];
-        }
-        pOut[px] =
-            DotShader::Pack(static_cast<unsigned>(r >> kShift), static_cast<unsigned>(g >> kShift),
-                            static_cast<unsigned>(b >> kShift));
-    }
-}
-
-template <std::size_t C>
-void FilterRowC(int nTaps, const std::uint32_t* pColumn, const std::uint32_t* pStart,
-                const std::uint16_t* pWeights, const std::uint32_t* pInsideX,
-                std::uint64_t nInsideY, const std::uint64_t* pBg, int nW, std::uint32_t* pOut) {
-    // Loops of a known length for the usual counts of taps.
-    switch (nTaps) {
-    case 1:
-        return FilterRowOf<C, 1>(1, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
-    case 2:
-        return FilterRowOf<C, 2>(2, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
-    case 3:
-        return FilterRowOf<C, 3>(3, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
-    case 4:
-        return FilterRowOf<C, 4>(4, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
-    case 5:
-        return FilterRowOf<C, 5>(5, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
-    default:
-        return FilterRowOf<C, 0>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW,
-                                 pOut);
-    }
-}
-
-void FilterRow(std::size_t nChannels, int nTaps, const std::uint32_t* pColumn,
-               const std::uint32_t* pStart, const std::uint16_t* pWeights,
-               const std::uint32_t* pInsideX, std::uint64_t nInsideY, const std::uint64_t* pBg,
-               int nW, std::uint32_t* pOut) {
-    if (nChannels == 3)
-        FilterRowC<3>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
-    else
-        FilterRowC<4>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBg, nW, pOut);
 }
 
 bool TargetUsable(const RenderTarget& t) {
@@ -131,32 +68,127 @@ bool TargetUsable(const RenderTarget& t) {
     return t.nStride >= nRowBytes;
 }
 
+// Moves the picture in the target so that new pixel (x, y) shows old pixel (x + nDx, y + nDy);
+// the strips this leaves are drawn afresh by the caller.
+void ShiftTarget(const RenderTarget& target, int nDx, int nDy) {
+    const std::size_t nBpp = static_cast<std::size_t>(BytesPerPixel(target.format));
+    const int nRows = target.nHeight - std::abs(nDy);
+    const std::size_t nBytes = static_cast<std::size_t>(target.nWidth - std::abs(nDx)) * nBpp;
+    const std::size_t nDst = static_cast<std::size_t>(std::max(0, -nDx)) * nBpp;
+    const std::size_t nSrc = static_cast<std::size_t>(std::max(0, nDx)) * nBpp;
+    const auto move = [&](int y) {
+        std::uint8_t* pDst = target.pData + static_cast<std::ptrdiff_t>(y) * target.nStride;
+        const std::uint8_t* pSrc =
+            target.pData + static_cast<std::ptrdiff_t>(y + nDy) * target.nStride;
+        std::memmove(pDst + nDst, pSrc + nSrc, nBytes);
+    };
+    // Rows move toward the side they leave, so each is read before it is overwritten.
+    if (nDy >= 0)
+        for (int y = 0; y < nRows; ++y)
+            move(y);
+    else
+        for (int y = target.nHeight - 1; y >= target.nHeight - nRows; --y)
+            move(y);
+}
+
+// The whole-pixel move from one origin to another along an axis, when it is one.
+std::optional<int> WholePixels(double dFrom, double dTo, double dScale) {
+    const double d = (dTo - dFrom) * dScale;
+    if (!std::isfinite(d) || std::abs(d) > INT_MAX / 2) return std::nullopt;
+    const double dRounded = std::round(d);
+    if (std::abs(d - dRounded) > kWholePixelSlack) return std::nullopt;
+    return static_cast<int>(dRounded);
+}
+
 } // namespace
+
+bool ViewRenderer::FrameKey::operator==(const FrameKey& o) const {
+    return dScaleX == o.dScaleX && dScaleY == o.dScaleY && sShading == o.sShading &&
+           plates == o.plates && overlay.bEnabled == o.overlay.bEnabled &&
+           overlay.nLimitPercent == o.overlay.nLimitPercent &&
+           overlay.nWindow == o.overlay.nWindow && overlay.colour == o.overlay.colour &&
+           nLevelsChanges == o.nLevelsChanges && background == o.background && pData == o.pData &&
+           nWidth == o.nWidth && nHeight == o.nHeight && nStride == o.nStride && format == o.format;
+}
 
 ViewRenderer::ViewRenderer(InspectedJob job) : m_job(std::move(job)) {}
 
 bool ViewRenderer::Render(const ViewGeometry& view, const PlateSet& plates,
                           const OverlaySettings& settings, const RenderTarget& target) {
+    return Draw(view, plates, settings, target, false);
+}
+
+bool ViewRenderer::Pan(const ViewGeometry& view, const PlateSet& plates,
+                       const OverlaySettings& settings, const RenderTarget& target) {
+    return Draw(view, plates, settings, target, true);
+}
+
+ViewRenderer::Scratch& ViewRenderer::ScratchFor(std::size_t nWorker) {
+    return m_scratch[nWorker];
+}
+
+bool ViewRenderer::Draw(const ViewGeometry& view, const PlateSet& plates,
+                        const OverlaySettings& settings, const RenderTarget& target, bool bReuse) {
+    m_bShifted = false;
     if (!m_job.Problem().empty() || !view.IsValid() || !TargetUsable(target) ||
-        plates.Count() != m_job.LayerCount())
+        plates.Count() != m_job.LayerCount()) {
+        m_bHaveLast = false;
         return false;
+    }
     const DotShader shader(plates, m_job.nColorBit);
     const TotalInkOverlay overlay(settings, static_cast<int>(shader.Plates().size()),
                                   m_job.FullValue());
     const int nWindow = ValidWindow(settings.nWindow);
+    FrameKey key{
+        view.dPixelsPerDotX, view.dPixelsPerDotY, shader.Key(), shader.Plates(), settings,
+        m_nLevelsChanges,    m_background,        target.pData, target.nWidth,   target.nHeight,
+        target.nStride,      target.format};
+    const int nW = target.nWidth;
+    const int nH = target.nHeight;
+    std::optional<int> nDx, nDy;
+    if (bReuse && m_bHaveLast && key == m_lastKey) {
+        nDx = WholePixels(m_lastView.dOriginX, view.dOriginX, view.dPixelsPerDotX);
+        nDy = WholePixels(m_lastView.dOriginY, view.dOriginY, view.dPixelsPerDotY);
+    }
     m_bApproximate = false;
-    if (view.dPixelsPerDotX >= 1 && view.dPixelsPerDotY >= 1)
-        DrawDots(view, shader, overlay, nWindow, target);
-    else
-        DrawReduced(view, shader, overlay, nWindow, target);
+    if (nDx && nDy && std::abs(*nDx) < nW && std::abs(*nDy) < nH) {
+        // The same picture moved: shift it and draw the strips it leaves bare, with this view's
+        // own geometry, so that they are what a whole frame would show there.
+        m_bShifted = true;
+        if (*nDx != 0 || *nDy != 0) ShiftTarget(target, *nDx, *nDy);
+        const PixelRect rows =
+            *nDy > 0 ? PixelRect{0, nH - *nDy, nW, nH} : PixelRect{0, 0, nW, -*nDy};
+        const int nTop = std::max(0, -*nDy), nBottom = nH - std::max(0, *nDy);
+        const PixelRect cols =
+            *nDx > 0 ? PixelRect{nW - *nDx, nTop, nW, nBottom} : PixelRect{0, nTop, -*nDx, nBottom};
+        if (!rows.Empty()) DrawRect(view, shader, overlay, nWindow, target, rows);
+        if (!cols.Empty()) DrawRect(view, shader, overlay, nWindow, target, cols);
+    } else {
+        DrawRect(view, shader, overlay, nWindow, target, PixelRect{0, 0, nW, nH});
+    }
+    // An approximation is drawn again in full once the levels it lacked are there.
+    m_bHaveLast = !m_bApproximate;
+    m_lastKey = std::move(key);
+    m_lastView = view;
     return true;
 }
 
+void ViewRenderer::DrawRect(const ViewGeometry& view, const DotShader& shader,
+                            const TotalInkOverlay& overlay, int nWindow, const RenderTarget& target,
+                            const PixelRect& rect) {
+    if (rect.Empty()) return;
+    if (view.dPixelsPerDotX >= 1 && view.dPixelsPerDotY >= 1)
+        DrawDots(view, shader, overlay, nWindow, target, rect);
+    else
+        DrawReduced(view, shader, overlay, nWindow, target, rect);
+}
+
 void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
-                            const TotalInkOverlay& overlay, int nWindow,
-                            const RenderTarget& target) {
+                            const TotalInkOverlay& overlay, int nWindow, const RenderTarget& target,
+                            const PixelRect& rect) {
     const int nW = target.nWidth;
     const int nH = target.nHeight;
+    const int nRectW = rect.x1 - rect.x0;
     std::vector<int>& cols = m_centreCols;
     std::vector<int>& rows = m_centreRows;
     cols.resize(static_cast<std::size_t>(nW));
@@ -166,16 +198,16 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
     const bool bGridX = view.dPixelsPerDotX >= 8;
     const bool bGridY = view.dPixelsPerDotY >= 8;
     int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
-    for (int p = 0; p < nW; ++p) {
+    for (int p = rect.x0; p < rect.x1; ++p) {
         const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
         cols[static_cast<std::size_t>(p)] = d;
         if (d >= 0) x0 = std::min(x0, d), x1 = std::max(x1, d);
         if (d >= 0 && bGridX &&
             RawDot(view.dOriginX, view.dPixelsPerDotX, p) !=
                 RawDot(view.dOriginX, view.dPixelsPerDotX, p - 1))
-            m_gridCols.push_back(p);
+            m_gridCols.push_back(p - rect.x0);
     }
-    for (int p = 0; p < nH; ++p) {
+    for (int p = rect.y0; p < rect.y1; ++p) {
         const int d = DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
         rows[static_cast<std::size_t>(p)] = d;
         if (d >= 0) y0 = std::min(y0, d), y1 = std::max(y1, d);
@@ -187,80 +219,93 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
     const bool bAny = x1 >= 0 && y1 >= 0;
     const int nDots = bAny ? x1 - x0 + 1 : 0;
     // Each pixel column's dot in a row of shaded dots, the background kept after the last.
-    for (int& x : cols)
+    for (int p = rect.x0; p < rect.x1; ++p) {
+        int& x = cols[static_cast<std::size_t>(p)];
         x = x < 0 ? nDots : x - x0;
+    }
     const bool bOverlay = bAny && overlay.Active();
 
     // A few blocks of rows, each sliding its windows down from its first row.
-    const std::size_t nBlockRows =
-        (static_cast<std::size_t>(nH) + kBlocksPerFrame - 1) / kBlocksPerFrame;
-    const std::size_t nBlocks = (static_cast<std::size_t>(nH) + nBlockRows - 1) / nBlockRows;
-    ForRowsInParallel(
-        nBlocks, nBlockRows * static_cast<std::size_t>(nW) * kBytesPerPixelOfWork,
-        [&](std::size_t nFirstBlock, std::size_t nEndBlock) {
-            const std::size_t nBegin = nFirstBlock * nBlockRows;
-            const std::size_t nEnd = std::min(static_cast<std::size_t>(nH), nEndBlock * nBlockRows);
-            std::vector<std::uint32_t> dots(static_cast<std::size_t>(nDots) + 1);
+    const std::size_t nRectRows = static_cast<std::size_t>(rect.y1 - rect.y0);
+    const std::size_t nBlockRows = (nRectRows + kBlocksPerFrame - 1) / kBlocksPerFrame;
+    const std::size_t nBlocks = (nRectRows + nBlockRows - 1) / nBlockRows;
+    const std::size_t nBlockWork =
+        nBlockRows * static_cast<std::size_t>(nRectW) * kBytesPerPixelOfWork;
+    m_scratch.resize(std::max(m_scratch.size(), RowWorkerCount(nBlocks, nBlockWork)));
+    ForRowsInParallelByWorker(
+        nBlocks, nBlockWork,
+        [&](std::size_t nWorker, std::size_t nFirstBlock, std::size_t nEndBlock) {
+            Scratch& s = ScratchFor(nWorker);
+            const std::size_t nBegin = static_cast<std::size_t>(rect.y0) + nFirstBlock * nBlockRows;
+            const std::size_t nEnd =
+                std::min(static_cast<std::size_t>(rect.y1), rect.y0 + nEndBlock * nBlockRows);
+            if (s.shaded.empty()) s.shaded.resize(1);
+            std::vector<std::uint32_t>& dots = s.shaded[0];
+            dots.resize(static_cast<std::size_t>(nDots) + 1);
             dots[static_cast<std::size_t>(nDots)] = nBackground;
-            std::vector<std::uint32_t> sums, counts;
             std::optional<SlidingWindowSums> windows;
             if (bOverlay) {
-                sums.resize(static_cast<std::size_t>(nDots));
-                counts.resize(static_cast<std::size_t>(nDots));
+                s.sums.resize(static_cast<std::size_t>(nDots));
+                s.counts.resize(static_cast<std::size_t>(nDots));
                 windows.emplace(m_job, shader.Plates(), x0, x1 + 1, nWindow);
             }
-            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(nW));
-            std::vector<std::uint32_t> gridded(static_cast<std::size_t>(nW));
-            const int* pCols = cols.data();
+            s.pixels.resize(static_cast<std::size_t>(nRectW));
+            s.gridded.resize(static_cast<std::size_t>(nRectW));
+            const int* pCols = cols.data() + rect.x0;
+            std::uint32_t* pPixels = s.pixels.data();
             int nCachedRow = INT_MIN;
             for (std::size_t py = nBegin; py < nEnd; ++py) {
                 const int y = rows[py];
                 if (y != nCachedRow) {
                     nCachedRow = y;
                     if (y < 0 || !bAny) {
-                        std::fill(pixels.begin(), pixels.end(), nBackground);
+                        std::fill(s.pixels.begin(), s.pixels.end(), nBackground);
                     } else {
-                        shader.ShadeRow(m_job, y, x0, nDots, dots.data());
+                        std::uint32_t* pDots = dots.data();
+                        shader.ShadeRow(m_job, y, x0, nDots, pDots);
                         if (bOverlay) {
-                            windows->Row(y, sums.data(), counts.data());
-                            for (std::size_t i = 0; i < static_cast<std::size_t>(nDots); ++i)
-                                if (overlay.IsOver(sums[i], counts[i]))
-                                    dots[i] =
-                                        overlay.Blend(dots[i], overlay.Alpha(sums[i], counts[i]));
+                            const std::uint32_t* pSums = s.sums.data();
+                            const std::uint32_t* pCounts = s.counts.data();
+                            windows->Row(y, s.sums.data(), s.counts.data());
+                            for (int i = 0; i < nDots; ++i)
+                                if (overlay.IsOver(pSums[i], pCounts[i]))
+                                    pDots[i] = overlay.Blend(pDots[i],
+                                                             overlay.Alpha(pSums[i], pCounts[i]));
                         }
-                        const std::uint32_t* pDots = dots.data();
-                        std::uint32_t* pPixels = pixels.data();
-                        for (int px = 0; px < nW; ++px)
+                        for (int px = 0; px < nRectW; ++px)
                             pPixels[px] = pDots[pCols[px]];
                         for (int px : m_gridCols)
                             pPixels[px] = Grid(pPixels[px]);
                     }
                 }
-                const std::uint32_t* pOut = pixels.data();
+                const std::uint32_t* pOut = pPixels;
                 if (y >= 0 && m_gridRows[py]) {
-                    for (int px = 0; px < nW; ++px)
-                        gridded[static_cast<std::size_t>(px)] =
-                            pCols[px] == nDots ? pixels[static_cast<std::size_t>(px)]
-                                               : Grid(pixels[static_cast<std::size_t>(px)]);
-                    pOut = gridded.data();
+                    for (int px = 0; px < nRectW; ++px)
+                        s.gridded[static_cast<std::size_t>(px)] =
+                            pCols[px] == nDots ? pPixels[px] : Grid(pPixels[px]);
+                    pOut = s.gridded.data();
                 }
-                WriteRow(target, static_cast<int>(py), pOut);
+                WriteRow(target, static_cast<int>(py), rect.x0, nRectW, pOut);
             }
         });
 }
 
 void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader,
                                const TotalInkOverlay& overlay, int nWindow,
-                               const RenderTarget& target) {
+                               const RenderTarget& target, const PixelRect& rect) {
     const int nW = target.nWidth;
     const int nH = target.nHeight;
+    const int nRectW = rect.x1 - rect.x0;
     const std::size_t nPlates = shader.Plates().size();
     const double dDotsPerPixel = 1.0 / std::max(view.dPixelsPerDotX, view.dPixelsPerDotY);
-    // The level drawn has texels of side s with s * s <= 2 x the dots per pixel: a pixel's edge
-    // cuts texels whose mean stands in for the part inside, and on a slope of g levels per dot
-    // that misses by at most g * s * s / (8 x dots per pixel), a quarter of g, while the texels
-    // a pixel covers stay few.
-    int k = dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(2 * dDotsPerPixel) / 2)) : 0;
+    // The level drawn has texels of side s with s * s <= 2.5 x the dots per pixel: a pixel's
+    // edge cuts texels whose mean stands in for the part inside, and on a slope of g levels per
+    // dot that misses by at most g * s * s / (8 x dots per pixel), under a third of g, while the
+    // texels a pixel covers stay few (just below 8 dots per pixel, 2 x 2 texels of 4 x 4 dots
+    // rather than 4 x 4 of 2 x 2).
+    int k = dDotsPerPixel >= 2
+                ? static_cast<int>(std::floor(std::log2(kLevelReach * dDotsPerPixel) / 2))
+                : 0;
     // The level whose texels are no larger than a pixel: the total-ink overlay's.
     const int kPixel =
         dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;
@@ -284,10 +329,12 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
         k = 0;
     }
 
+    // The taps of every pixel (cheap), the texels only of those in the rectangle.
     m_tx.Build(view.dOriginX, view.dPixelsPerDotX, nW, m_job.Width(), k);
     m_ty.Build(view.dOriginY, view.dPixelsPerDotY, nH, m_job.Height(), k);
-    const int i0 = m_tx.nLowest;
-    const int nTexels = m_tx.nHighest - m_tx.nLowest + 1;
+    int i0 = 0, i1 = -1;
+    if (!m_tx.TexelRange(rect.x0, rect.x1, i0, i1)) i0 = 0, i1 = -1;
+    const int nTexels = i1 - i0 + 1;
     // Light levels hold B, G, R; shaded rows 0xffRRGGBB words, which are B, G, R, 255 in memory
     // on the little-endian machines this runs on.
     const std::size_t nChannels = source == Source::Light ? 3 : 4;
@@ -300,127 +347,161 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     cx.resize(static_cast<std::size_t>(nW));
     cy.resize(static_cast<std::size_t>(nH));
     int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
-    for (int p = 0; p < nW; ++p) {
+    for (int p = rect.x0; p < rect.x1; ++p) {
         const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
         cx[static_cast<std::size_t>(p)] = d;
         if (d >= 0) x0 = std::min(x0, d), x1 = std::max(x1, d);
     }
-    for (int p = 0; p < nH; ++p) {
+    for (int p = rect.y0; p < rect.y1; ++p) {
         const int d = DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
         cy[static_cast<std::size_t>(p)] = d;
         if (d >= 0) y0 = std::min(y0, d), y1 = std::max(y1, d);
     }
     const int kOverlay = m_ink ? std::min(kPixel, m_ink->LevelCount()) : 0;
     const bool bInkOverlay = overlay.Active() && kOverlay > 0;
-    WindowTotals totals;
-    bool bDotOverlay = overlay.Active() && !bInkOverlay && x1 >= 0 && y1 >= 0;
-    if (bDotOverlay) {
-        if (static_cast<std::int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > kMaxTotalsRegion) {
-            bDotOverlay = false; // only before the overview levels exist: drawn when they do
-            m_bApproximate = true;
-        } else {
-            totals.Build(m_job, shader.Plates(), x0, y0, x1 + 1, y1 + 1, nWindow);
-        }
-    }
+    // Below two dots per pixel (or before the ink levels exist) the windows of the dots under
+    // the pixel centres, slid down the rows.
+    const bool bDotOverlay = overlay.Active() && !bInkOverlay && x1 >= 0 && y1 >= 0;
     if (bInkOverlay) {
         // The mark of every total a texel can hold, and each pixel's texel column.
         m_overlayAlpha.resize(nPlates * 255 + 1);
         for (std::size_t n = 0; n < m_overlayAlpha.size(); ++n)
             m_overlayAlpha[n] = static_cast<std::uint16_t>(overlay.Alpha(n, 1));
-        for (int& x : cx)
+        for (int p = rect.x0; p < rect.x1; ++p) {
+            int& x = cx[static_cast<std::size_t>(p)];
             if (x >= 0) x >>= kOverlay;
+        }
     }
 
-    const std::uint64_t bg[3] = {m_background.b, m_background.g, m_background.r};
-    const int nTaps = m_tx.MaxCount();
-    m_tx.Padded(nTaps, m_startX, m_weightX);
-    ForRowsInParallel(
-        static_cast<std::size_t>(nH), static_cast<std::size_t>(nW) * kBytesPerPixelOfWork,
-        [&](std::size_t nBegin, std::size_t nEnd) {
-            // Shaded texel rows, kept while the next pixel rows still need them.
-            constexpr int kSlots = 4;
-            std::vector<std::uint32_t> shaded[kSlots];
-            int nKey[kSlots] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
-            int nNextSlot = 0;
-            std::vector<std::uint8_t> values(nPlates);
-            std::vector<const std::uint8_t*> inkRows(nPlates);
+    const std::uint32_t bg[3] = {m_background.b, m_background.g, m_background.r};
+    const int nTaps = m_tx.MaxCount(rect.x0, rect.x1);
+    const int nRowTapsMost = m_ty.MaxCount(rect.y0, rect.y1);
+    m_tx.Padded(rect.x0, rect.x1, nTaps, i0, m_startX, m_weightX);
+    const std::size_t nRowValues = static_cast<std::size_t>(std::max(nTexels, 0)) * nChannels;
+    const std::size_t nRectRows = static_cast<std::size_t>(rect.y1 - rect.y0);
+    const std::size_t nRowWork = static_cast<std::size_t>(nRectW) * kBytesPerPixelOfWork;
+    m_scratch.resize(std::max(m_scratch.size(), RowWorkerCount(nRectRows, nRowWork)));
+    ForRowsInParallelByWorker(
+        nRectRows, nRowWork, [&](std::size_t nWorker, std::size_t nFirst, std::size_t nLast) {
+            Scratch& s = ScratchFor(nWorker);
+            // Shaded texel rows, kept while the next pixel rows still need them: one slot for each
+            // row a pixel row reads, and one more.
+            const std::size_t nSlots = static_cast<std::size_t>(nRowTapsMost) + 1;
+            if (source != Source::Light) {
+                s.shaded.resize(std::max(s.shaded.size(), nSlots));
+                s.shadedRow.assign(s.shaded.size(), INT_MIN);
+                for (std::vector<std::uint32_t>& row : s.shaded)
+                    row.resize(static_cast<std::size_t>(std::max(nTexels, 0)));
+            }
+            std::size_t nNextSlot = 0;
+            s.values.resize(nPlates);
             const auto texelRow = [&](int j) -> const std::uint8_t* {
                 if (source == Source::Light)
                     return m_light->Level(k).ptr<std::uint8_t>(j) +
                            3 * static_cast<std::size_t>(i0);
-                for (int s = 0; s < kSlots; ++s)
-                    if (nKey[s] == j)
-                        return reinterpret_cast<const std::uint8_t*>(shaded[s].data());
-                const int s = nNextSlot;
-                nNextSlot = (nNextSlot + 1) % kSlots;
-                nKey[s] = j;
-                std::vector<std::uint32_t>& row = shaded[s];
-                row.resize(static_cast<std::size_t>(nTexels));
+                for (std::size_t n = 0; n < nSlots; ++n)
+                    if (s.shadedRow[n] == j)
+                        return reinterpret_cast<const std::uint8_t*>(s.shaded[n].data());
+                const std::size_t n = nNextSlot;
+                nNextSlot = (nNextSlot + 1) % nSlots;
+                s.shadedRow[n] = j;
+                std::uint32_t* pRow = s.shaded[n].data();
                 if (source == Source::Dots) {
-                    shader.ShadeRow(m_job, j, i0, nTexels, row.data());
+                    shader.ShadeRow(m_job, j, i0, nTexels, pRow);
                 } else {
-                    for (std::size_t n = 0; n < nPlates; ++n)
-                        inkRows[n] = m_ink->Level(shader.Plates()[n], k).ptr<std::uint8_t>(j) + i0;
+                    std::uint8_t* pValues = s.values.data();
+                    const std::uint8_t* inkRows[PlateSet::kMaxPlates];
+                    for (std::size_t p = 0; p < nPlates; ++p)
+                        inkRows[p] = m_ink->Level(shader.Plates()[p], k).ptr<std::uint8_t>(j) + i0;
                     for (int i = 0; i < nTexels; ++i) {
-                        for (std::size_t n = 0; n < nPlates; ++n)
-                            values[n] = inkRows[n][i];
-                        row[static_cast<std::size_t>(i)] = shader.ShadeAverage(values.data());
+                        for (std::size_t p = 0; p < nPlates; ++p)
+                            pValues[p] = inkRows[p][i];
+                        pRow[i] = shader.ShadeAverage(pValues);
                     }
                 }
-                return reinterpret_cast<const std::uint8_t*>(row.data());
+                return reinterpret_cast<const std::uint8_t*>(pRow);
             };
 
-            const std::size_t nRowValues =
-                static_cast<std::size_t>(std::max(nTexels, 0)) * nChannels;
-            // Zeros after the texels, for the weightless taps that pad every pixel's.
-            std::vector<std::uint32_t> column(nRowValues +
-                                              static_cast<std::size_t>(nTaps) * nChannels);
-            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(nW));
-            std::vector<const std::uint8_t*> overlayRows(nPlates);
-            for (std::size_t py = nBegin; py < nEnd; ++py) {
+            // Past the texels, room for the weightless taps that pad every pixel's and for the
+            // fourth lane read with the last.
+            s.column.resize(nRowValues + (static_cast<std::size_t>(nTaps) + 1) * nChannels);
+            s.sumsScratch.resize(nRowValues);
+            s.pixels.resize(static_cast<std::size_t>(nRectW));
+            s.rows.resize(static_cast<std::size_t>(nRowTapsMost) + nPlates);
+            const std::uint8_t** pTexelRows = s.rows.data();
+            const std::uint8_t** pOverlayRows = s.rows.data() + nRowTapsMost;
+            std::uint32_t* pPixels = s.pixels.data();
+            const int* pCx = cx.data() + rect.x0;
+            std::optional<SlidingWindowSums> windows;
+            int nWindowRow = INT_MIN;
+            if (bDotOverlay) {
+                windows.emplace(m_job, shader.Plates(), x0, x1 + 1, nWindow);
+                s.sums.resize(static_cast<std::size_t>(x1 - x0 + 1));
+                s.counts.resize(static_cast<std::size_t>(x1 - x0 + 1));
+            }
+            for (std::size_t py = rect.y0 + nFirst; py < rect.y0 + nLast; ++py) {
                 const int nRowTaps = m_ty.count[py];
-                const std::uint16_t* pWy = m_ty.weight.data() + m_ty.offset[py];
-                // Down the texel rows first: one weight per row, a vectorisable pass.
-                for (int t = 0; t < nRowTaps; ++t)
-                    AddWeightedRow(texelRow(m_ty.first[py] + t), pWy[t], nRowValues, t == 0,
-                                   column.data());
-                if (nRowTaps > 0)
-                    FilterRow(nChannels, nTaps, column.data(), m_startX.data(), m_weightX.data(),
-                              m_tx.inside.data(), m_ty.inside[py], bg, nW, pixels.data());
-                else
-                    std::fill(pixels.begin(), pixels.end(), Packed(m_background));
+                if (nRowTaps > 0 && nTexels > 0) {
+                    // Down the texel rows first, a vectorised pass; then across, pixel by pixel.
+                    for (int t = 0; t < nRowTaps; ++t)
+                        pTexelRows[t] = texelRow(m_ty.first[py] + t);
+                    SumTexelRows(nRowTaps, pTexelRows, m_ty.weight.data() + m_ty.offset[py],
+                                 nRowValues, s.sumsScratch.data(), s.column.data());
+                    FilterColumnSums(nChannels, nTaps, s.column.data(), m_startX.data(),
+                                     m_weightX.data(), m_tx.inside.data() + rect.x0,
+                                     m_ty.inside[py], bg, nRectW, pPixels);
+                } else {
+                    std::fill(s.pixels.begin(), s.pixels.end(), Packed(m_background));
+                }
                 const int y = cy[py];
                 if (y >= 0 && bInkOverlay) {
                     for (std::size_t n = 0; n < nPlates; ++n)
-                        overlayRows[n] = m_ink->Level(shader.Plates()[n], kOverlay)
-                                             .ptr<std::uint8_t>(y >> kOverlay);
-                    const std::uint8_t* const* pRows = overlayRows.data();
-                    const bool bFour = nPlates == 4;
-                    for (int px = 0; px < nW; ++px) {
-                        const int x = cx[static_cast<std::size_t>(px)];
-                        if (x < 0) continue;
-                        unsigned nSum = 0;
-                        if (bFour)
-                            nSum = pRows[0][x] + pRows[1][x] + pRows[2][x] + pRows[3][x];
-                        else
+                        pOverlayRows[n] = m_ink->Level(shader.Plates()[n], kOverlay)
+                                              .ptr<std::uint8_t>(y >> kOverlay);
+                    // Locals, so that the loops need not reload them after each store.
+                    const std::uint8_t* const* pRows = pOverlayRows;
+                    const std::uint16_t* pAlpha = m_overlayAlpha.data();
+                    const auto mark = [&](int px, unsigned nSum) {
+                        if (const unsigned nAlpha = pAlpha[nSum])
+                            pPixels[px] = overlay.Blend(pPixels[px], nAlpha);
+                    };
+                    if (nPlates == 4) {
+                        const std::uint8_t *p0 = pRows[0], *p1 = pRows[1], *p2 = pRows[2],
+                                           *p3 = pRows[3];
+                        for (int px = 0; px < nRectW; ++px)
+                            if (const int x = pCx[px]; x >= 0)
+                                mark(px, unsigned{p0[x]} + p1[x] + p2[x] + p3[x]);
+                    } else {
+                        for (int px = 0; px < nRectW; ++px) {
+                            const int x = pCx[px];
+                            if (x < 0) continue;
+                            unsigned nSum = 0;
                             for (std::size_t n = 0; n < nPlates; ++n)
                                 nSum += pRows[n][x];
-                        if (const unsigned nAlpha = m_overlayAlpha[nSum]) {
-                            std::uint32_t& p = pixels[static_cast<std::size_t>(px)];
-                            p = overlay.Blend(p, nAlpha);
+                            mark(px, nSum);
                         }
                     }
                 } else if (y >= 0 && bDotOverlay) {
-                    for (int px = 0; px < nW; ++px) {
-                        const int x = cx[static_cast<std::size_t>(px)];
-                        if (x < 0) continue;
-                        std::uint32_t nSum = 0, nDots = 1;
-                        totals.At(x, y, nSum, nDots);
-                        std::uint32_t& p = pixels[static_cast<std::size_t>(px)];
-                        p = overlay.Blend(p, overlay.Alpha(nSum, nDots));
+                    if (y != nWindowRow) {
+                        // Stepping through the rows skipped costs less than summing a window
+                        // afresh.
+                        if (nWindowRow != INT_MIN && y > nWindowRow && y - nWindowRow <= nWindow)
+                            for (int r = nWindowRow + 1; r < y; ++r)
+                                windows->Row(r, s.sums.data(), s.counts.data());
+                        windows->Row(y, s.sums.data(), s.counts.data());
+                        nWindowRow = y;
+                    }
+                    const std::uint32_t* pSums = s.sums.data();
+                    const std::uint32_t* pCounts = s.counts.data();
+                    for (int px = 0; px < nRectW; ++px) {
+                        if (pCx[px] < 0) continue;
+                        const std::size_t i = static_cast<std::size_t>(pCx[px] - x0);
+                        if (overlay.IsOver(pSums[i], pCounts[i]))
+                            pPixels[px] =
+                                overlay.Blend(pPixels[px], overlay.Alpha(pSums[i], pCounts[i]));
                     }
                 }
-                WriteRow(target, static_cast<int>(py), pixels.data());
+                WriteRow(target, static_cast<int>(py), rect.x0, nRectW, pPixels);
             }
         });
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Rgb32: one 32-bit word per pixel, 0xffRRGGBB in the machine's byte order. Rgb24: bytes R, G, B.
@@ -33,8 +34,14 @@ public:
 
     const InspectedJob& Job() const { return m_job; }
     // Overview levels, as they become ready (either may be reset to none).
-    void SetInkLevels(std::shared_ptr<const InkLevels> levels) { m_ink = std::move(levels); }
-    void SetLightLevels(std::shared_ptr<const LightLevels> levels) { m_light = std::move(levels); }
+    void SetInkLevels(std::shared_ptr<const InkLevels> levels) {
+        m_ink = std::move(levels);
+        ++m_nLevelsChanges;
+    }
+    void SetLightLevels(std::shared_ptr<const LightLevels> levels) {
+        m_light = std::move(levels);
+        ++m_nLevelsChanges;
+    }
     // The colour around the job.
     void SetBackground(Rgb8 colour) { m_background = colour; }
 
@@ -43,22 +50,77 @@ public:
     bool Render(const ViewGeometry& view, const PlateSet& plates, const OverlaySettings& overlay,
                 const RenderTarget& target);
 
+    // The same, reusing what the last Render or Pan drew into this same target, which must still
+    // hold it: when the view only moved by whole pixels at the same magnification, with the same
+    // plates, overlay, levels and background, the old picture is shifted and only the strips it
+    // leaves bare are drawn. Otherwise the whole view is drawn.
+    bool Pan(const ViewGeometry& view, const PlateSet& plates, const OverlaySettings& overlay,
+             const RenderTarget& target);
+
     // True when the last picture was an approximation (averaged inks coloured, because the light
     // levels for these plates are not built yet); draw again once they are.
     bool LastWasApproximate() const { return m_bApproximate; }
+    // True when the last picture reused the one before it (drew only the bare strips).
+    bool LastWasShifted() const { return m_bShifted; }
 
 private:
+    // A rectangle of the target's pixels: columns [x0, x1), rows [y0, y1).
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    // What a picture depends on besides its origin: equal for two frames when one may be shifted
+    // into the other.
+    struct FrameKey {
+        double dScaleX = 0, dScaleY = 0;
+        std::string sShading;
+        std::vector<int> plates;
+        OverlaySettings overlay;
+        std::uint64_t nLevelsChanges = 0; // levels set so far: any new ones draw afresh
+        Rgb8 background;
+        std::uint8_t* pData = nullptr;
+        int nWidth = 0, nHeight = 0;
+        std::ptrdiff_t nStride = 0;
+        PixelFormat format = PixelFormat::Rgb32;
+
+        bool operator==(const FrameKey& other) const;
+    };
+    // Per worker, the rows a frame needs, kept from frame to frame.
+    struct Scratch {
+        std::vector<std::vector<std::uint32_t>> shaded; // texel rows, by slot
+        std::vector<int> shadedRow;                     // the row each slot holds
+        std::vector<std::uint16_t> column;
+        std::vector<std::uint32_t> sumsScratch;
+        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> gridded;
+        std::vector<std::uint32_t> sums, counts;
+        std::vector<std::uint8_t> values;
+        std::vector<const std::uint8_t*> rows;
+    };
+
+    bool Draw(const ViewGeometry& view, const PlateSet& plates, const OverlaySettings& overlay,
+              const RenderTarget& target, bool bReuse);
+    void DrawRect(const ViewGeometry& view, const DotShader& shader, const TotalInkOverlay& overlay,
+                  int nWindow, const RenderTarget& target, const PixelRect& rect);
     void DrawDots(const ViewGeometry& view, const DotShader& shader, const TotalInkOverlay& overlay,
-                  int nWindow, const RenderTarget& target);
+                  int nWindow, const RenderTarget& target, const PixelRect& rect);
     void DrawReduced(const ViewGeometry& view, const DotShader& shader,
-                     const TotalInkOverlay& overlay, int nWindow, const RenderTarget& target);
+                     const TotalInkOverlay& overlay, int nWindow, const RenderTarget& target,
+                     const PixelRect& rect);
+    Scratch& ScratchFor(std::size_t nWorker);
 
     InspectedJob m_job;
     std::shared_ptr<const InkLevels> m_ink;
     std::shared_ptr<const LightLevels> m_light;
     Rgb8 m_background{128, 128, 128};
     bool m_bApproximate = false;
-    // Kept from frame to frame so that drawing allocates little.
+    bool m_bShifted = false;
+    std::uint64_t m_nLevelsChanges = 0;
+    // The last frame drawn into a target, for Pan: what it depends on and where it looked.
+    bool m_bHaveLast = false;
+    FrameKey m_lastKey;
+    ViewGeometry m_lastView;
+    // Kept from frame to frame so that drawing allocates nothing once warm.
     FixedTaps m_tx, m_ty;
     std::vector<std::uint32_t> m_startX; // the horizontal taps padded to one length
     std::vector<std::uint16_t> m_weightX;
@@ -66,4 +128,5 @@ private:
     std::vector<int> m_gridCols;  // pixel columns that start a dot, at 8 pixels per dot and up
     std::vector<char> m_gridRows; // per pixel row: whether it starts a dot
     std::vector<std::uint16_t> m_overlayAlpha;
+    std::vector<Scratch> m_scratch;
 };

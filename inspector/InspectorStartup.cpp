@@ -1,8 +1,13 @@
 #include "inspector/InspectorStartup.h"
 
+#include "inspect/Overview.h"
 #include "inspector/InspectorView.h"
 #include "inspector/InspectorWindow.h"
+#include "platform/CFile.h"
+#include "platform/CFileException.h"
+#include "platform/MessageBox.h"
 #include "prn/CPrnFile.h"
+#include "prn/PrnBandReader.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -24,6 +29,7 @@ InspectedJob JobOf(const InspectorRequest& request) {
 class Launcher : public InspectorLauncher {
 public:
     void Open(const InspectorRequest& request) override {
+        if (!Admit(request)) return;
         if (!m_pWindow) {
             InstallInspectorTranslation();
             m_pWindow = new InspectorWindow;
@@ -37,15 +43,38 @@ public:
     }
     void Follow(const InspectorRequest& request) override {
         if (!m_pWindow || !m_pWindow->isVisible()) return;
+        if (!Admit(request)) {
+            // It cannot show the new file and must not go on showing the old one as though it
+            // were the dialog's.
+            m_pWindow->close();
+            return;
+        }
         // The plate shown alone stays so when the new file has it.
         const std::optional<int> solo = m_pWindow->View()->Plates().Solo();
         m_pWindow->ShowJob(QString::fromStdString(request.sPath), JobOf(request),
                            solo.value_or(-1));
     }
 
+    std::uint64_t HeldBytes() const override {
+        return m_pWindow && m_pWindow->isVisible() ? m_pWindow->AddedBytes() : 0;
+    }
+
     void Close() { delete m_pWindow.data(); }
 
 private:
+    // Whether what the inspector adds for the request fits in memory, counting back what the
+    // window gives up for it; when not, shows the memory check's message.
+    bool Admit(const InspectorRequest& request) const {
+        if (request.layers.empty()) return true;
+        if (m_pWindow && m_pWindow->ShowsLayers(request.layers)) return true; // adds nothing
+        const std::string sRefusal = InspectorMemoryRefusal(
+            request.layers[0].cols, request.layers[0].rows, static_cast<int>(request.layers.size()),
+            m_pWindow ? m_pWindow->AddedBytes() : 0);
+        if (sRefusal.empty()) return true;
+        AfxMessageBox(CString(sRefusal));
+        return false;
+    }
+
     QPointer<InspectorWindow> m_pWindow;
 };
 
@@ -88,8 +117,21 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {
     InspectorRequest request;
     request.sPath = sPath;
     int nColor = 0;
+    // The memory check counts the overview levels and screen buffers beside the layers, from the
+    // header's dimensions; a header that does not open is left to the read to report.
+    PrnReadMemory memory;
+    try {
+        CFile cf;
+        PrnHeader header{};
+        const char* pszRefusal = nullptr;
+        if (OpenPrnFile(cf, CString(sPath), header, pszRefusal))
+            memory.nHeldBytes = InspectorAddedBytes(static_cast<int>(header.nWidth),
+                                                    static_cast<int>(header.nHeight),
+                                                    static_cast<int>(header.nColor));
+    } catch (const CFileException&) {
+    }
     if (!prnFile.Read(CString(sPath), nColor, request.nColorBit, request.nDpiX, request.nDpiY,
-                      request.layers))
+                      request.layers, memory))
         return 1;
     static int s_argc = 1;
     static char* s_argv[] = {const_cast<char*>(pszProgram), nullptr};

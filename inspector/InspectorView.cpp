@@ -242,7 +242,8 @@ QImage InspectorView::RenderNow() {
     m_frame.setDevicePixelRatio(DevicePixelRatio());
     const RenderTarget target{m_frame.bits(), m_frame.width(), m_frame.height(),
                               m_frame.bytesPerLine(), PixelFormat::Rgb32};
-    if (!m_renderer || !m_renderer->Render(Geometry(), m_plates, m_overlay, target))
+    // The image keeps the last picture: a pan by whole pixels shifts it and draws the strips.
+    if (!m_renderer || !m_renderer->Pan(Geometry(), m_plates, m_overlay, target))
         m_frame.fill(QColor(128, 128, 128));
     return m_frame;
 }

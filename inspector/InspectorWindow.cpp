@@ -6,6 +6,7 @@
 #include "inspector/InspectorView.h"
 #include "inspector/OverviewBuilder.h"
 #include "inspector/PlatesPanel.h"
+#include "inspector/SelectionMeasurer.h"
 #include "inspector/SelectionPanel.h"
 
 #include <QActionGroup>
@@ -21,6 +22,7 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,6 +91,11 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
                 m_renderer->SetLightLevels(std::move(levels));
                 m_pView->viewport()->update();
             });
+    m_pMeasurer = new SelectionMeasurer(this);
+    connect(m_pMeasurer, &SelectionMeasurer::Measured, this,
+            [this](std::optional<SelectionStats> stats, const QString& sError) {
+                m_pSelection->Show(std::move(stats), m_pView->Plates().Order(), sError);
+            });
     connect(m_pPlates, &PlatesPanel::Changed, this, &InspectorWindow::OnPlatesChanged);
     connect(m_pPlates, &PlatesPanel::SettingsChanged, this, &InspectorWindow::SaveSettings);
     connect(m_pView, &InspectorView::CursorOverDot, this, &InspectorWindow::OnCursor);
@@ -107,6 +114,25 @@ InspectorWindow::~InspectorWindow() {
 
 bool InspectorWindow::Building() const {
     return m_pBuilder->Busy();
+}
+
+bool InspectorWindow::Measuring() const {
+    return m_pMeasurer->Busy();
+}
+
+std::uint64_t InspectorWindow::AddedBytes() const {
+    if (!m_renderer) return 0;
+    const InspectedJob& job = m_renderer->Job();
+    return InspectorAddedBytes(job.Width(), job.Height(), job.LayerCount());
+}
+
+bool InspectorWindow::ShowsLayers(const std::vector<cv::Mat>& layers) const {
+    if (!m_renderer) return false;
+    const std::vector<cv::Mat>& shown = m_renderer->Job().layers;
+    return std::equal(shown.begin(), shown.end(), layers.begin(), layers.end(),
+                      [](const cv::Mat& a, const cv::Mat& b) {
+                          return a.data == b.data && a.size == b.size && a.step == b.step;
+                      });
 }
 
 void InspectorWindow::BuildMenus() {
@@ -169,6 +195,7 @@ void InspectorWindow::ShowJob(const QString& sPath, const InspectedJob& job, int
     overlay.nWindow = settings.value(WindowKey(job.nColorBit), overlay.nWindow).toInt();
     overlay.nWindow = ValidWindow(overlay.nWindow);
     m_pPlates->Rebuild();
+    m_pMeasurer->Cancel();
     m_pSelection->Show(std::nullopt, plates.Order(), QString());
     m_pReadout->clear();
     if (job.Problem().empty()) {
@@ -226,14 +253,15 @@ void InspectorWindow::OnCursor(std::optional<QPointF> dot) {
 void InspectorWindow::OnSelection() {
     const std::optional<DotRect> rect = m_pView->Selection();
     if (!m_renderer || !rect) {
+        m_pMeasurer->Cancel();
         m_pSelection->Show(std::nullopt, m_pView->Plates().Order(), QString());
         return;
     }
-    std::string sError;
-    std::optional<SelectionStats> stats =
-        MeasureSelection(m_renderer->Job(), *rect, m_pView->Overlay().nWindow,
-                         m_pView->Overlay().nLimitPercent, &sError);
-    m_pSelection->Show(std::move(stats), m_pView->Plates().Order(), QString::fromStdString(sError));
+    // Measured on a worker thread: a large rectangle takes a while, and the window must not
+    // freeze meanwhile.
+    m_pSelection->Show(std::nullopt, m_pView->Plates().Order(), tr("Measuring…"));
+    m_pMeasurer->Measure(m_renderer->Job(), *rect, m_pView->Overlay().nWindow,
+                         m_pView->Overlay().nLimitPercent);
 }
 
 bool InspectorWindow::ExportView(const QString& sPath, QString* psError) const {

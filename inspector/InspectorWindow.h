@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointF>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 class InspectorView;
 class OverviewBuilder;
 class PlatesPanel;
+class SelectionMeasurer;
 class SelectionPanel;
 class QLabel;
 class QAction;
@@ -37,6 +39,13 @@ public:
     QString Path() const { return m_sPath; }
     // True while overview levels are being built.
     bool Building() const;
+    // True while the figures of the latest selection are being measured.
+    bool Measuring() const;
+    // What the window adds beside the layers it shows: the overview levels of its job (built or
+    // to be built) and its screen buffers; 0 with no job.
+    std::uint64_t AddedBytes() const;
+    // True when the window shows exactly these layers (the same memory).
+    bool ShowsLayers(const std::vector<cv::Mat>& layers) const;
 
     // Saves the visible area as shown, as PNG; false with the reason when it cannot.
     bool ExportView(const QString& sPath, QString* psError) const;
@@ -62,6 +71,7 @@ private:
     QLabel* m_pReadout;
     QLabel* m_pZoom;
     OverviewBuilder* m_pBuilder;
+    SelectionMeasurer* m_pMeasurer;
     std::shared_ptr<ViewRenderer> m_renderer;
     QString m_sPath;
     std::optional<QPointF> m_lastDot;

@@ -1,6 +1,7 @@
 // The inspector's core on four 12000 x 9000 1-bit layers (about A3 at 720 dpi): a 1600 x 1000
-// frame with every plate and the total-ink overlay at fit, 1:1, 8x and 32x held to the frame-time
-// limits (16 ms, 8 ms at fit and 1:1), beside the floor of writing the frame once on the threads
+// frame with every plate and the total-ink overlay at fit, 1:1 and a sweep of magnifications up
+// to 32x held to the frame-time limits (16 ms, 8 ms at fit and 1:1), and a pan step that reuses
+// the last frame, beside the floor of writing the frame once on the threads
 // the renderer uses; the readout at the 101 x 101 window held to 1 ms, beside reading the window's
 // dots once; the selection figures over the whole job beside reading every layer once on the
 // threads the statistics use (allowed 1.5 x); the overview beside reading every layer once.
@@ -89,25 +90,70 @@ void BM_FrameAtFit(benchmark::State& state) {
 void BM_FrameAtOneToOne(benchmark::State& state) {
     RunFrame(state, 1, 8);
 }
-void BM_FrameAtHalf(benchmark::State& state) {
-    RunFrame(state, 0.5, 16);
-}
-// Just above 8 dots per pixel: the reductions' most texels per pixel.
-void BM_FrameAtOneEighth(benchmark::State& state) {
-    RunFrame(state, 1 / 7.9, 16);
-}
-void BM_FrameAt8x(benchmark::State& state) {
-    RunFrame(state, 8, 16);
-}
-void BM_FrameAt32x(benchmark::State& state) {
-    RunFrame(state, 32, 16);
-}
 BENCHMARK(BM_FrameAtFit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_FrameAtOneToOne)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_FrameAtHalf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_FrameAtOneEighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_FrameAt8x)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_FrameAt32x)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+// The sweep from fit to 32x, in device pixels per dot x 1000 (9x reduced is below fit here,
+// 1/7.9 just above 8 dots per pixel: the reductions' most texels per pixel).
+void BM_FrameAtZoom(benchmark::State& state) {
+    RunFrame(state, static_cast<double>(state.range(0)) / 1000, 16);
+}
+BENCHMARK(BM_FrameAtZoom)
+    ->Arg(1000 / 9 + 1)
+    ->Arg(126)
+    ->Arg(250)
+    ->Arg(400)
+    ->Arg(500)
+    ->Arg(667)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(30);
+
+// One step of a pan at fit, at 1:1 and at 8x: the view moves 16 device pixels right and 8 down,
+// so the last picture is shifted and two strips are drawn, beside writing the frame once.
+void BM_PanStep(benchmark::State& state) {
+    Workload& w = Workload::Get();
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kViewW) * kViewH);
+    const RenderTarget target{reinterpret_cast<std::uint8_t*>(frame.data()), kViewW, kViewH,
+                              kViewW * 4, PixelFormat::Rgb32};
+    const double dFit = FitZoom(kCols, kRows, 720, 720, false, kViewW, kViewH);
+    const double dZoom = state.range(0) == 0 ? dFit : static_cast<double>(state.range(0));
+    ViewGeometry view;
+    view.dPixelsPerDotX = view.dPixelsPerDotY = dZoom;
+    view.dOriginX = kCols / 4.0;
+    view.dOriginY = kRows / 4.0;
+    OverlaySettings overlay;
+    overlay.bEnabled = true;
+    overlay.nWindow = OverlaySettings::DefaultWindow(1);
+    w.renderer->Render(view, w.plates, overlay, target);
+    int nStep = 0;
+    std::uint8_t nFill = 0;
+    bench::RunBesideFloor(
+        state,
+        [&] {
+            // Back and forth, so that the view stays over the job.
+            const double dSign = (nStep++ / 8) % 2 == 0 ? 1 : -1;
+            view.dOriginX += dSign * 16 / dZoom;
+            view.dOriginY += dSign * 8 / dZoom;
+            w.renderer->Pan(view, w.plates, overlay, target);
+        },
+        [&] {
+            bench::WriteEveryByte(reinterpret_cast<std::uint8_t*>(frame.data()), frame.size() * 4,
+                                  bench::WorkerThreads(), ++nFill);
+        },
+        {0, bench::WorkerThreads(), 16});
+    if (!w.renderer->LastWasShifted()) state.SkipWithError("the pan drew the whole frame");
+}
+BENCHMARK(BM_PanStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(30);
 
 void BM_ReadoutWindow101(benchmark::State& state) {
     Workload& w = Workload::Get();

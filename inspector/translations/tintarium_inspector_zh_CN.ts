@@ -16,6 +16,10 @@
         <translation>选区</translation>
     </message>
     <message>
+        <source>Measuring…</source>
+        <translation>正在测量…</translation>
+    </message>
+    <message>
         <source>Zoom %1 %</source>
         <translation>缩放 %1 %</translation>
     </message>

@@ -1,7 +1,13 @@
 #include "inspect/Overview.h"
+#include "platform/MemoryBudget.h"
+#include "prn/PrnReadMemory.h"
 #include "tests/inspect/InspectJobs.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -79,6 +85,60 @@ TEST(OverviewBuild, StopsWhenCancelledAndReportsProgress) {
     EXPECT_TRUE(LightLevels::Build(job, DotShader(PlateSet(4), 1), {&cancel, progress}));
     EXPECT_TRUE(bMonotonic);
     EXPECT_EQ(dLast, 1.0);
+}
+
+} // namespace
+
+namespace {
+
+struct MemoryCase {
+    const char* name;
+    std::optional<std::uint64_t> nAvailable; // what the fake budget says is left
+    std::uint64_t nFreed;                    // what the inspector gives back first
+    bool bRefused;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The figures of the 4 x 12000 x 9000 job: its overview and the screen buffers.
+constexpr int kW = 12000, kH = 9000, kLayers = 4;
+
+class InspectorMemory : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(InspectorMemory, RefusesWithTheMemoryChecksMessageWhenTheAdditionsDoNotFit) {
+    const MemoryCase& t = GetParam();
+    const std::uint64_t nAdded = InspectorAddedBytes(kW, kH, kLayers);
+    const AvailableMemorySource previous = SetAvailableMemorySource([&] { return t.nAvailable; });
+    const std::string sRefusal = InspectorMemoryRefusal(kW, kH, kLayers, t.nFreed);
+    SetAvailableMemorySource(previous);
+    if (!t.bRefused) {
+        EXPECT_EQ(sRefusal, "");
+        return;
+    }
+    EXPECT_EQ(sRefusal, NotEnoughMemoryMessage(nAdded, *t.nAvailable + t.nFreed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, InspectorMemory,
+    testing::Values(MemoryCase{"NothingLimitsMemory", std::nullopt, 0, false},
+                    MemoryCase{"PlentyLeft", std::uint64_t{8} << 30, 0, false},
+                    MemoryCase{"ExactlyEnough", InspectorAddedBytes(kW, kH, kLayers), 0, false},
+                    MemoryCase{"OneByteShort", InspectorAddedBytes(kW, kH, kLayers) - 1, 0, true},
+                    MemoryCase{"ShortButTheOldOverviewGoesFirst",
+                               InspectorAddedBytes(kW, kH, kLayers) - 1000, 1000, false},
+                    MemoryCase{"NoneLeft", 0, 0, true}),
+    [](const testing::TestParamInfo<MemoryCase>& info) { return info.param.name; });
+
+TEST(InspectorMemory, CountsTheOverviewWithinSixtyPercentAndTheScreenBuffers) {
+    const std::uint64_t nLayers = std::uint64_t{kLayers} * kW * kH;
+    const std::uint64_t nOverview = OverviewBytes(kW, kH, kLayers);
+    EXPECT_GT(nOverview, 0u);
+    EXPECT_LE(nOverview, nLayers * 6 / 10);
+    EXPECT_EQ(InspectorAddedBytes(kW, kH, kLayers), nOverview + kInspectorScreenBytes);
+    // Sizes beyond any file still give a figure, not a wrapped one.
+    EXPECT_GE(InspectorAddedBytes(INT32_MAX, INT32_MAX, 8), kInspectorScreenBytes);
 }
 
 } // namespace

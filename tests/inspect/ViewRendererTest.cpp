@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -293,6 +294,96 @@ INSTANTIATE_TEST_SUITE_P(Windows, TotalInkMarks,
                          [](const testing::TestParamInfo<OverlayCase>& info) {
                              return info.param.name;
                          });
+
+struct PanCase {
+    const char* name;
+    unsigned nColorBit;
+    double dMinZoom, dMaxZoom; // device pixels per dot, drawn log-uniformly
+    bool bOverlay;
+    PixelFormat format;
+};
+
+void PrintTo(const PanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PannedFrames : public testing::TestWithParam<PanCase> {};
+
+// A picture shifted and completed after a move by whole pixels is the picture drawn afresh:
+// seeded random pans, with now and then a zoom (drawn whole) or no move at all.
+TEST_P(PannedFrames, EqualFramesDrawnFromScratch) {
+    const PanCase& t = GetParam();
+    const InspectedJob job = RandomJob(t.nColorBit, 4, 211, 157, 7 + t.nColorBit);
+    PlateSet plates(4);
+    plates.SetEnabled(1, false);
+    ViewRenderer panned(job);
+    ViewRenderer fresh(job);
+    for (ViewRenderer* pRenderer : {&panned, &fresh}) {
+        pRenderer->SetBackground(kBackground);
+        pRenderer->SetInkLevels(std::make_shared<InkLevels>(*InkLevels::Build(job, {})));
+        if (auto light = LightLevels::Build(job, DotShader(plates, job.nColorBit), {}))
+            pRenderer->SetLightLevels(std::make_shared<LightLevels>(std::move(*light)));
+    }
+    OverlaySettings overlay;
+    overlay.bEnabled = t.bOverlay;
+    overlay.nWindow = 5;
+    overlay.nLimitPercent = 150;
+    constexpr int kW = 45, kH = 31;
+    const int nBpp = t.format == PixelFormat::Rgb32 ? 4 : 3;
+    const std::ptrdiff_t nStride = kW * nBpp + 5;
+    std::vector<std::uint8_t> kept(static_cast<std::size_t>(nStride) * kH, 0);
+    std::vector<std::uint8_t> scratch(kept.size(), 0);
+    const RenderTarget keptTarget{kept.data(), kW, kH, nStride, t.format};
+    const RenderTarget scratchTarget{scratch.data(), kW, kH, nStride, t.format};
+
+    cv::RNG rng(static_cast<std::uint64_t>(t.dMinZoom * 977 + t.nColorBit));
+    const auto randomZoom = [&] {
+        return std::exp(rng.uniform(std::log(t.dMinZoom), std::log(t.dMaxZoom)));
+    };
+    ViewGeometry view;
+    view.dPixelsPerDotX = view.dPixelsPerDotY = randomZoom();
+    view.dOriginX = rng.uniform(-0.2, 0.8) * job.Width();
+    view.dOriginY = rng.uniform(-0.2, 0.8) * job.Height();
+    int nShifted = 0;
+    for (int n = 0; n < 40; ++n) {
+        const int nKind = rng.uniform(0, 8);
+        if (nKind == 0) {
+            view.dPixelsPerDotX = view.dPixelsPerDotY = randomZoom();
+        } else if (nKind > 1) {
+            // As the window pans: the origin moves by whole device pixels, at times beyond the
+            // picture's size.
+            view.dOriginX -= rng.uniform(-kW - 3, kW + 4) / view.dPixelsPerDotX;
+            view.dOriginY -= rng.uniform(-kH - 3, kH + 4) / view.dPixelsPerDotY;
+        }
+        ASSERT_TRUE(panned.Pan(view, plates, overlay, keptTarget));
+        nShifted += panned.LastWasShifted();
+        ASSERT_TRUE(fresh.Render(view, plates, overlay, scratchTarget));
+        for (int y = 0; y < kH; ++y)
+            ASSERT_EQ(0, std::memcmp(kept.data() + y * nStride, scratch.data() + y * nStride,
+                                     static_cast<std::size_t>(kW * nBpp)))
+                << "step " << n << " row " << y << " zoom " << view.dPixelsPerDotX;
+    }
+    EXPECT_GT(nShifted, 10);
+
+    // The same view again draws nothing; anything that changes the picture draws it whole:
+    // new levels, other plates.
+    ASSERT_TRUE(panned.Pan(view, plates, overlay, keptTarget));
+    EXPECT_TRUE(panned.LastWasShifted());
+    panned.SetInkLevels(std::make_shared<InkLevels>(*InkLevels::Build(job, {})));
+    ASSERT_TRUE(panned.Pan(view, plates, overlay, keptTarget));
+    EXPECT_FALSE(panned.LastWasShifted());
+    plates.SetEnabled(1, true);
+    ASSERT_TRUE(panned.Pan(view, plates, overlay, keptTarget));
+    EXPECT_FALSE(panned.LastWasShifted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, PannedFrames,
+    testing::Values(PanCase{"OneBitMagnified", 1, 1, 12, true, PixelFormat::Rgb32},
+                    PanCase{"EightBitMagnifiedRgb24", 8, 1, 32, false, PixelFormat::Rgb24},
+                    PanCase{"OneBitReduced", 1, 1.0 / 12, 0.9, true, PixelFormat::Rgb32},
+                    PanCase{"FourBitAroundOneToOne", 4, 0.4, 2.5, true, PixelFormat::Rgb32}),
+    [](const testing::TestParamInfo<PanCase>& info) { return info.param.name; });
 
 TEST(ViewRenderer, DrawsAGridOnDotBoundariesFromEightPixelsPerDot) {
     const InspectedJob job = PatternJob(1, 1, 10, 10, [](int, int, int) { return false; });

@@ -42,6 +42,11 @@ protected:
         return Grab(View()).pixel(static_cast<int>(p.x()), static_cast<int>(p.y())) | 0xff000000u;
     }
 
+    // Lets the event loop run until the selection's figures, measured on a worker, are shown.
+    bool WaitForFigures() {
+        return QTest::qWaitFor([this] { return !m_pWindow->Measuring(); }, 10000);
+    }
+
     InspectedJob m_job = TestJob();
     std::unique_ptr<InspectorWindow> m_pWindow;
 };
@@ -93,6 +98,7 @@ TEST_F(InspectorWindowTest, ReadoutShowsTheCodesUnderTheCursor) {
 
 TEST_F(InspectorWindowTest, ShiftDragMeasuresTheSelection) {
     Drag(Viewport(), PixelOf(2, 3), PixelOf(21, 12), Qt::ShiftModifier);
+    ASSERT_TRUE(WaitForFigures());
     ASSERT_TRUE(m_pWindow->Selection()->Stats().has_value());
     const DotRect rect = m_pWindow->Selection()->Stats()->rect;
     EXPECT_EQ(rect.nX, 2);
@@ -109,8 +115,32 @@ TEST_F(InspectorWindowTest, ShiftDragMeasuresTheSelection) {
     EXPECT_EQ(m_pWindow->Selection()->Stats()->rect.nWidth, 20);
 }
 
+// The figures come from a worker thread: the drag returns before they are there, the window
+// answers input meanwhile, and only the latest of several selections is reported.
+TEST_F(InspectorWindowTest, SelectionFiguresArriveFromTheBackgroundForTheLatestSelection) {
+    Drag(Viewport(), PixelOf(0, 0), PixelOf(30, 30), Qt::ShiftModifier);
+    EXPECT_TRUE(m_pWindow->Measuring());
+    EXPECT_FALSE(m_pWindow->Selection()->Stats().has_value());
+    Drag(Viewport(), PixelOf(4, 5), PixelOf(13, 9), Qt::ShiftModifier);
+    // A key is handled at once, measurement or not.
+    const double dZoom = View().Zoom();
+    QTest::keyClick(Viewport(), Qt::Key_Plus);
+    EXPECT_GT(View().Zoom(), dZoom);
+    ASSERT_TRUE(WaitForFigures());
+    ASSERT_TRUE(m_pWindow->Selection()->Stats().has_value());
+    const DotRect rect = m_pWindow->Selection()->Stats()->rect;
+    EXPECT_EQ(rect.nX, 4);
+    EXPECT_EQ(rect.nY, 5);
+    EXPECT_EQ(rect.nWidth, 10);
+    EXPECT_EQ(rect.nHeight, 5);
+    // Nothing older turns up later.
+    QTest::qWait(50);
+    EXPECT_EQ(m_pWindow->Selection()->Stats()->rect.nWidth, 10);
+}
+
 TEST_F(InspectorWindowTest, SelectionSavesAsJson) {
     Drag(Viewport(), PixelOf(0, 0), PixelOf(9, 9), Qt::ShiftModifier);
+    ASSERT_TRUE(WaitForFigures());
     QTemporaryDir dir;
     const QString sPath = dir.filePath(QStringLiteral("figures.json"));
     QString sError;

@@ -32,7 +32,9 @@ expected=(
     share/icons/hicolor/scalable/apps/tintarium.svg
     share/man/man1/tintarium.1.gz share/man/man1/tintarium-cli.1.gz
     share/bash-completion/completions/tintarium-cli
+    share/bash-completion/completions/tintarium
     share/zsh/vendor-completions/_tintarium-cli
+    share/zsh/vendor-completions/_tintarium
     share/doc/tintarium/copyright share/doc/tintarium/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256 512; do
@@ -49,6 +51,10 @@ desktop-file-validate "$usr/share/applications/tintarium.desktop" >"$work/deskto
 [ -s "$work/desktop.log" ] && { cat "$work/desktop.log" >&2; fail "desktop-file-validate"; }
 grep -qx 'Exec=tintarium %f' "$usr/share/applications/tintarium.desktop" || fail "Exec line"
 grep -qx 'MimeType=image/x-prn-raster;' "$usr/share/applications/tintarium.desktop" || fail "MimeType line"
+# The file manager's "Inspect" action on a raster opens the inspector alone.
+grep -qx 'Actions=Inspect;' "$usr/share/applications/tintarium.desktop" || fail "Actions line"
+sed -n '/^\[Desktop Action Inspect\]/,$p' "$usr/share/applications/tintarium.desktop" |
+    grep -qx 'Exec=tintarium --inspect %f' || fail "the Inspect action's Exec line"
 
 # The file type: well-formed, accepted by update-mime-database, and recognising a raster by
 # content while a printer-language dump named .prn stays generic.
@@ -121,6 +127,11 @@ for command in info render separate import testchart; do
     grep -q -E "^ *$command\b" "$work/tintarium-cli.txt" || fail "tintarium-cli(1) has no $command section"
 done
 bash -n "$usr/share/bash-completion/completions/tintarium-cli" || fail "bash completion syntax"
+bash -n "$usr/share/bash-completion/completions/tintarium" || fail "the viewer's bash completion syntax"
+# The viewer's completions offer every option of its help.
+for completion in bash-completion/completions/tintarium zsh/vendor-completions/_tintarium; do
+    check_options "$completion" "$usr/share/$completion" < <(help_options <"$work/viewer.help")
+done
 # The bash completion at work, in a folder with one raster and one image: each line is the
 # words typed (the last one being completed) and what must be offered.
 if [ -f /usr/share/bash-completion/bash_completion ]; then
@@ -143,6 +154,25 @@ tintarium-cli testchart --bits|1 2 4 8
 tintarium-cli testchart -o|job.prn
 tintarium-cli help|import info render separate testchart
 CASES
+    # The viewer: its options, and a raster after --inspect.
+    while IFS='|' read -r typed want; do
+        got=$(cd "$work/complete" && bash -c '
+            source /usr/share/bash-completion/bash_completion
+            source "$1"; shift
+            COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+            _tintarium; printf "%s\n" "${COMPREPLY[@]}" | sort | xargs' \
+            _ "$usr/share/bash-completion/completions/tintarium" $typed "")
+        [ "$got" = "$want" ] || fail "completing '$typed ': got '$got', want '$want'"
+    done <<'CASES'
+tintarium|job.prn
+tintarium --inspect|job.prn
+CASES
+    got=$(cd "$work/complete" && bash -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$1"
+        COMP_WORDS=(tintarium --i); COMP_CWORD=1; COMP_LINE="tintarium --i"; COMP_POINT=${#COMP_LINE}
+        _tintarium; printf "%s\n" "${COMPREPLY[@]}"' _ "$usr/share/bash-completion/completions/tintarium")
+    [ "$got" = "--inspect" ] || fail "completing 'tintarium --i': got '$got'"
 fi
 
 # The viewer's command line needs no display for --help and --version, and refuses options it

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Rows summed unweighted into a 32-bit count before it could overflow: 255 x this fits.
-constexpr std::uint32_t kFoldRows = std::numeric_limits<std::uint32_t>::max() / 255;
+// Rows summed unweighted into a 16-bit count before it could overflow: 255 x this fits.
+constexpr std::uint32_t kFoldRows = std::numeric_limits<std::uint16_t>::max() / 255;
 
 // How much of [nBegin1, nEnd1) lies in [nBegin2, nEnd2).
 std::uint64_t Overlap(std::uint64_t nBegin1, std::uint64_t nEnd1, std::uint64_t nBegin2,
@@ -25,7 +25,9 @@ AreaReducer::AreaReducer(std::uint32_t nInWidth, std::uint32_t nInHeight, std::u
                          std::uint32_t nOutHeight, int nChannels)
     : m_nInWidth(nInWidth), m_nInHeight(nInHeight), m_nOutWidth(nOutWidth),
       m_nOutHeight(nOutHeight), m_nChannels(std::clamp(nChannels, 1, kMaxChannels)),
-      m_nArea(std::uint64_t{nInWidth} * nInHeight), m_dInverseArea(1.0 / double(m_nArea)) {
+      m_nArea(std::uint64_t{nInWidth} * nInHeight), m_dInverseArea(1.0 / double(m_nArea)),
+      // A pixel's sum is at most 255 x its area in units.
+      m_bSums64(m_nArea <= std::numeric_limits<std::uint64_t>::max() / 256) {
     // Dot x spans [x * nOutWidth, (x + 1) * nOutWidth) and pixel p spans [p * nInWidth,
     // (p + 1) * nInWidth) in units of 1 / (nInWidth * nOutWidth) of the width, so edges compare
     // exactly. A pixel spans at least one dot; a stripe takes the dots reaching into its pixels.
@@ -73,18 +75,37 @@ std::uint8_t AreaReducer::Mean(unsigned __int128 nSum) const {
     return static_cast<std::uint8_t>(q);
 }
 
+std::uint8_t AreaReducer::Mean(std::uint64_t nSum) const {
+    // The floating estimate is exact unless the mean lies within a hair of a half.
+    const double dMean = static_cast<double>(nSum) * m_dInverseArea + 0.5;
+    const double dFloor = static_cast<double>(static_cast<std::uint64_t>(dMean));
+    if (dMean - dFloor > 1e-6 && dMean - dFloor < 1 - 1e-6 && dMean < 256)
+        return static_cast<std::uint8_t>(dFloor);
+    return Mean(static_cast<unsigned __int128>(nSum));
+}
+
 void AreaReducer::FinishRow(Stripe& s, std::uint8_t* pOut) const {
     const std::size_t nDots = s.nDotEnd - s.nDotBegin;
     for (int c = 0; c < m_nChannels; ++c) {
         // Each column's weighted sum down the output row.
-        const std::uint32_t* pFull = s.full.data() + c * nDots;
-        const std::uint64_t* pPart = s.part.data() + c * nDots;
-        std::uint64_t* pTotal = s.totals.data();
+        const std::uint16_t* __restrict pFull = s.full.data() + c * nDots;
+        const std::uint64_t* __restrict pPart = s.part.data() + c * nDots;
+        std::uint64_t* __restrict pTotal = s.totals.data();
         for (std::size_t j = 0; j < nDots; ++j)
             pTotal[j] = std::uint64_t{m_nOutHeight} * pFull[j] + pPart[j];
+        const std::uint64_t* pCol = pTotal - s.nDotBegin;
         for (std::uint32_t p = s.nPixelBegin; p < s.nPixelEnd; ++p) {
             const PixelSpan& span = m_pixels[p];
-            const std::uint64_t* pCol = pTotal - s.nDotBegin;
+            std::uint8_t& nOut = pOut[std::size_t{p} * m_nChannels + c];
+            if (m_bSums64) {
+                std::uint64_t nInside = 0;
+                for (std::uint32_t x = span.nFirst + 1; x < span.nLast; ++x)
+                    nInside += pCol[x];
+                std::uint64_t nSum = nInside * m_nOutWidth + span.nFirstWeight * pCol[span.nFirst];
+                if (span.nLast > span.nFirst) nSum += span.nLastWeight * pCol[span.nLast];
+                nOut = Mean(nSum);
+                continue;
+            }
             unsigned __int128 nInside = 0;
             for (std::uint32_t x = span.nFirst + 1; x < span.nLast; ++x)
                 nInside += pCol[x];
@@ -93,7 +114,7 @@ void AreaReducer::FinishRow(Stripe& s, std::uint8_t* pOut) const {
                 static_cast<unsigned __int128>(span.nFirstWeight) * pCol[span.nFirst];
             if (span.nLast > span.nFirst)
                 nSum += static_cast<unsigned __int128>(span.nLastWeight) * pCol[span.nLast];
-            pOut[std::size_t{p} * m_nChannels + c] = Mean(nSum);
+            nOut = Mean(nSum);
         }
     }
     std::fill(s.full.begin(), s.full.end(), 0);
@@ -117,8 +138,8 @@ void AreaReducer::AddToStripe(Stripe& s, std::size_t nRows, const PlaneSource& s
         if (step.nWeight == m_nOutHeight) {
             // Wholly inside the output row: counted unweighted, weighted once when it is done.
             for (int c = 0; c < m_nChannels; ++c) {
-                const std::uint8_t* pIn = row.planes[c];
-                std::uint32_t* pFull = s.full.data() + c * nDots;
+                const std::uint8_t* __restrict pIn = row.planes[c];
+                std::uint16_t* __restrict pFull = s.full.data() + c * nDots;
                 for (std::size_t j = 0; j < nDots; ++j)
                     pFull[j] += pIn[j];
             }

@@ -55,7 +55,7 @@ private:
         std::uint32_t nPixelBegin = 0, nPixelEnd = 0; // the output pixels it makes
         std::uint32_t nDotBegin = 0, nDotEnd = 0;     // the input dots reaching into them
         std::uint32_t nFullRows = 0;                  // rows in `full` since it was last folded
-        std::vector<std::uint32_t> full;   // per channel and dot: rows that lie wholly inside
+        std::vector<std::uint16_t> full;   // per channel and dot: rows that lie wholly inside
         std::vector<std::uint64_t> part;   // weighted rows on the edge of the row being gathered
         std::vector<std::uint64_t> next;   // and their share of the next row
         std::vector<std::uint64_t> totals; // one channel's columns summed down the output row
@@ -65,11 +65,13 @@ private:
     void AddToStripe(Stripe& s, std::size_t nRows, const PlaneSource& source);
     void FinishRow(Stripe& s, std::uint8_t* pOut) const;
     std::uint8_t Mean(unsigned __int128 nSum) const;
+    std::uint8_t Mean(std::uint64_t nSum) const;
 
     std::uint32_t m_nInWidth, m_nInHeight, m_nOutWidth, m_nOutHeight;
     int m_nChannels;
     std::uint64_t m_nArea; // a pixel's area in units: nInWidth x nInHeight
     double m_dInverseArea;
+    bool m_bSums64; // whether a pixel's sum fits 64 bits
     // The dots under output pixel p: nFirst .. nLast, the inner ones wholly (a width of nOutWidth
     // units each), the first and the last by the width given.
     struct PixelSpan {

@@ -2,7 +2,7 @@
 // The composite's colour of each dot from its cyan, magenta, yellow and black values: the light
 // each primary keeps under its ink and the black ink, as InkToLightTable gives it. A job of one
 // bit a dot has only the values 0 and 255, so each primary is one of four bytes chosen by its
-// ink's and black's bits, found eight dots at a time with bit operations.
+// ink's and black's bits, found with bit operations on many dots at once.
 #include <cstddef>
 #include <cstdint>
 

@@ -17,40 +17,55 @@ int ReadBackMax(unsigned nColorBit) {
 void DitherLayer(cv::Mat& layer, unsigned nColorBit) {
     CV_Assert(layer.type() == CV_8UC1);
     if (nColorBit >= 8 || layer.empty()) return;
+    RowDither dither(static_cast<std::size_t>(layer.cols), nColorBit);
+    for (int y = 0; y < layer.rows; ++y)
+        dither.Next(layer.ptr<std::uint8_t>(y));
+}
+
+RowDither::RowDither(std::size_t nWidth, unsigned nColorBit)
+    : m_nWidth(nWidth), m_bActive(nColorBit < 8 && ReadBackStep(nColorBit) > 0) {
+    if (!m_bActive) return;
     // Values and errors are kept in sixteenths of a dot value, so the shares are whole numbers.
     // Dot values above the largest read-back value are taken as that value first; then every
     // wanted value stays within reach of the read-back values and the error stays bounded.
     const int nStep16 = ReadBackStep(nColorBit) * 16;
-    const int nMaxValue = ReadBackMax(nColorBit);
-    const int nMax16 = nMaxValue * 16;
-    const int nCols = layer.cols;
-    // Error rows with one guard entry at each end, so the neighbours of the edge dots need no test.
-    std::vector<int> errThis(static_cast<size_t>(nCols) + 2, 0);
-    std::vector<int> errNext(static_cast<size_t>(nCols) + 2, 0);
-    for (int y = 0; y < layer.rows; ++y) {
-        std::uint8_t* pRow = layer.ptr<std::uint8_t>(y);
-        int* pThis = errThis.data() + 1;
-        int* pNext = errNext.data() + 1;
-        const bool bForward = (y & 1) == 0;
-        const int nDir = bForward ? 1 : -1;
-        int x = bForward ? 0 : nCols - 1;
-        for (int i = 0; i < nCols; ++i, x += nDir) {
-            const int nWanted = std::min<int>(pRow[x], nMaxValue) * 16 + pThis[x];
-            const int nNearest = (std::clamp(nWanted, 0, nMax16) + nStep16 / 2) / nStep16 * nStep16;
-            const int nGot = std::min(nNearest, nMax16); // ties go to the larger value
-            pRow[x] = static_cast<std::uint8_t>(nGot / 16);
-            // The shares of neighbours beyond the edges fall on the guard entries and are
-            // dropped: handing them on instead piles the edge's error into stray dots.
-            const int nErr = nWanted - nGot;
-            const int nAhead = nErr * 7 / 16;
-            const int nBehindBelow = nErr * 3 / 16;
-            const int nAheadBelow = nErr / 16;
-            pThis[x + nDir] += nAhead;
-            pNext[x - nDir] += nBehindBelow;
-            pNext[x + nDir] += nAheadBelow;
-            pNext[x] += nErr - nAhead - nBehindBelow - nAheadBelow;
-        }
-        std::swap(errThis, errNext);
-        std::fill(errNext.begin(), errNext.end(), 0); // also drops what the guards collected
+    m_nMaxValue = ReadBackMax(nColorBit);
+    m_nMax16 = m_nMaxValue * 16;
+    // The nearest read-back value of each wanted value (ties go to the larger), looked up rather
+    // than divided out at every dot.
+    m_nearest.resize(static_cast<std::size_t>(m_nMax16) + 1);
+    for (int v = 0; v <= m_nMax16; ++v)
+        m_nearest[static_cast<std::size_t>(v)] =
+            std::min((v + nStep16 / 2) / nStep16 * nStep16, m_nMax16);
+    m_errThis.assign(nWidth + 2, 0);
+    m_errNext.assign(nWidth + 2, 0);
+}
+
+void RowDither::Next(std::uint8_t* pRow) {
+    if (!m_bActive) return;
+    int* pThis = m_errThis.data() + 1;
+    int* pNext = m_errNext.data() + 1;
+    const int* pNearest = m_nearest.data();
+    const int nMaxValue = m_nMaxValue, nMax16 = m_nMax16;
+    const auto nCols = static_cast<std::ptrdiff_t>(m_nWidth);
+    const std::ptrdiff_t nDir = m_bForward ? 1 : -1;
+    std::ptrdiff_t x = m_bForward ? 0 : nCols - 1;
+    for (std::ptrdiff_t i = 0; i < nCols; ++i, x += nDir) {
+        const int nWanted = std::min<int>(pRow[x], nMaxValue) * 16 + pThis[x];
+        const int nGot = pNearest[std::clamp(nWanted, 0, nMax16)];
+        pRow[x] = static_cast<std::uint8_t>(nGot >> 4);
+        // The shares of neighbours beyond the edges fall on the guard entries and are dropped:
+        // handing them on instead piles the edge's error into stray dots.
+        const int nErr = nWanted - nGot;
+        const int nAhead = nErr * 7 / 16;
+        const int nBehindBelow = nErr * 3 / 16;
+        const int nAheadBelow = nErr / 16;
+        pThis[x + nDir] += nAhead;
+        pNext[x - nDir] += nBehindBelow;
+        pNext[x + nDir] += nAheadBelow;
+        pNext[x] += nErr - nAhead - nBehindBelow - nAheadBelow;
     }
+    m_errThis.swap(m_errNext);
+    std::fill(m_errNext.begin(), m_errNext.end(), 0); // also drops what the guards collected
+    m_bForward = !m_bForward;
 }

@@ -10,6 +10,7 @@
 #include "color/PlaneInterleaving.h"
 #include "platform/CFile.h"
 #include "platform/FileKind.h"
+#include "platform/base/ParallelRows.h"
 #include "prn/CPrnFile.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -95,11 +96,13 @@ int RunSeparate(const CliArgs& args, Progress& progress) {
         for (cv::Mat& layer : layers)
             cv::bitwise_not(layer, layer); // 255 - v, before the depth is chosen
     if (args.Has("dither") && nColorBit < 8) {
-        progress.Begin("dithering");
-        for (size_t k = 0; k < layers.size(); ++k) {
-            DitherLayer(layers[k], nColorBit);
-            progress.Update(k + 1, layers.size());
-        }
+        // Each layer carries its error within itself: the four are dithered side by side.
+        progress.Begin("dithering", layers.empty() ? 0 : layers[0].total() * layers.size());
+        ForRowsInParallel(layers.size(), layers.empty() ? 0 : layers[0].total(),
+                          [&](std::size_t nBegin, std::size_t nEnd) {
+                              for (std::size_t k = nBegin; k < nEnd; ++k)
+                                  DitherLayer(layers[k], nColorBit);
+                          });
         progress.Finish();
     }
     return WritePrn("separate", sOutput, layers, nColorBit, dpi.nX, dpi.nY, progress) ? kExitOk

@@ -135,6 +135,7 @@ const Command kSeparateCommand{
     "  --invert         write every ink as 255 - v (a negative)\n"
     "  --dither         at 1, 2 or 4 bits, diffuse each dot's rounding error to its neighbours\n"
     "                   (Floyd-Steinberg), as a halftoning RIP would; no effect at 8 bits\n"
+    "  --progress       show progress on standard error even when it is not a terminal\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 written; 1 the image could not be read or the file could not be written;\n"

@@ -54,7 +54,11 @@ best_ms() {
 }
 
 report() {
-    printf '%-58s %8s ms\n' "$1" "$2"
+    if [[ $2 =~ ^[0-9]+$ ]]; then
+        printf '%-58s %8s ms\n' "$1" "$2"
+    else
+        printf '%-58s %8s\n' "$1" "$2"
+    fi
 }
 
 echo
@@ -65,22 +69,27 @@ found=0
 if command -v vipsthumbnail >/dev/null; then
     found=1
     report "vipsthumbnail --size 1024x1024 (CMYK TIFF)" \
-        "$(best_ms vipsthumbnail "$work/job.tif" --size 1024x1024 -o "$work/vips.png" || echo failed)"
+        "$(best_ms vipsthumbnail "$work/job.tif" --size 1024x1024 -o "$work/vips.png" || echo "failed (run it by hand to see why)")"
 else
     echo "not found: vipsthumbnail (Debian package libvips-tools)"
 fi
 if command -v gm >/dev/null; then
     found=1
     report "gm convert -resize 1024x1024 (CMYK TIFF)" \
-        "$(best_ms gm convert "$work/job.tif" -resize 1024x1024 "$work/gm.png" || echo failed)"
+        "$(best_ms gm convert "$work/job.tif" -resize 1024x1024 "$work/gm.png" || echo "failed (run it by hand to see why)")"
 else
     echo "not found: gm (Debian package graphicsmagick)"
 fi
 magick=$(command -v magick || command -v convert || true)
+# Only the real ImageMagick: another program may take the name convert.
+if [[ -n $magick ]] && ! "$magick" -version 2>/dev/null | grep -q ImageMagick; then
+    echo "not ImageMagick: $magick"
+    magick=""
+fi
 if [[ -n $magick ]]; then
     found=1
     report "$(basename "$magick") -resize 1024x1024 (CMYK TIFF)" \
-        "$(best_ms "$magick" "$work/job.tif" -resize 1024x1024 "$work/magick.png" || echo failed)"
+        "$(best_ms "$magick" "$work/job.tif" -resize 1024x1024 "$work/magick.png" || echo "failed (run it by hand to see why)")"
 else
     echo "not found: magick or convert (Debian package imagemagick)"
 fi

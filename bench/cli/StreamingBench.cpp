@@ -1,13 +1,15 @@
-// `info` and `render --composite --fit 1024x1024` on a 1-bit job of 4 x 12000 x 9000 dots, run
-// in-process as the tool runs them, each beside the floor for the same work: reading the file
-// once and decoding every layer into a reused band on the same threads (the band reader with
-// nothing done on its bands). The peak resident memory of the process is reported beside them.
+// `info`, `render --composite --fit 1024x1024` and `render --layer 0 -o x.pgm` on a 1-bit job of
+// 4 x 12000 x 9000 dots, run in-process as the tool runs them, each beside the floor for the same
+// work: reading the file once and decoding every layer into a reused band on the same threads
+// (the band reader with nothing done on its bands), plus writing a layer's bytes once for the
+// layer written whole. The peak resident memory of the process is reported beside them.
 #include "cli/Cli.h"
 #include "prn/PrnBandReader.h"
 #include "prn/PrnHeader.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -102,13 +104,39 @@ double PeakResidentMB() {
     return usage.ru_maxrss / 1024.0;
 }
 
-void BM_Streaming(benchmark::State& state, std::vector<std::string> words, double dLimit) {
+// Writes one layer's bytes to a file once, through a reused buffer: what writing a layer's image
+// costs at the least.
+double WriteLayerOnce() {
+    const Clock::time_point t0 = Clock::now();
+    const fs::path path = fs::path(JobPath()).parent_path() / "floor-layer.bin";
+    std::FILE* pFile = std::fopen(path.c_str(), "wb");
+    if (!pFile) return 0;
+    std::vector<std::uint8_t> buffer(4u << 20, 1);
+    for (std::uint64_t nLeft = std::uint64_t{kWidth} * kHeight; nLeft > 0;) {
+        const std::size_t nNow =
+            static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, buffer.size()));
+        std::fwrite(buffer.data(), 1, nNow, pFile);
+        nLeft -= nNow;
+    }
+    std::fclose(pFile);
+    const double dSeconds = Seconds(t0);
+    std::error_code ec;
+    fs::remove(path, ec);
+    return dSeconds;
+}
+
+// What a command's floor holds besides the read and decode of the job.
+enum class Extra { kNothing, kWritingALayer };
+
+void BM_Streaming(benchmark::State& state, std::vector<std::string> words, double dLimit,
+                  Extra extra, const char* pszOut) {
     words.insert(words.begin() + 1, JobPath());
     for (std::string& sWord : words)
-        if (sWord == "OUT") sWord = (fs::path(JobPath()).parent_path() / "preview.png").string();
+        if (sWord == "OUT") sWord = (fs::path(JobPath()).parent_path() / pszOut).string();
     double dFloor = 0, dRun = 0;
     for (auto _ : state) {
         dFloor += Floor();
+        if (extra == Extra::kWritingALayer) dFloor += WriteLayerOnce();
         const Clock::time_point t0 = Clock::now();
         if (RunQuietly(words) != 0) state.SkipWithError("the command failed");
         const double dThis = Seconds(t0);
@@ -122,14 +150,21 @@ void BM_Streaming(benchmark::State& state, std::vector<std::string> words, doubl
     state.counters["peak_rss_MB"] = PeakResidentMB();
 }
 
-BENCHMARK_CAPTURE(BM_Streaming, info, std::vector<std::string>{"info"}, 1.3)
+BENCHMARK_CAPTURE(BM_Streaming, info, std::vector<std::string>{"info"}, 1.3, Extra::kNothing, "")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024,
                   std::vector<std::string>{"render", "--composite", "--fit", "1024x1024", "-o",
                                            "OUT"},
-                  1.5)
+                  1.5, Extra::kNothing, "preview.png")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// One layer written whole as .pgm: its floor is the read and decode plus writing the bytes once.
+BENCHMARK_CAPTURE(BM_Streaming, layer_0_pgm,
+                  std::vector<std::string>{"render", "--layer", "0", "-o", "OUT"}, 1.5,
+                  Extra::kWritingALayer, "layer.pgm")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

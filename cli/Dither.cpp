@@ -41,18 +41,21 @@ RowDither::RowDither(std::size_t nWidth, unsigned nColorBit)
     m_errNext.assign(nWidth + 2, 0);
 }
 
-void RowDither::Next(std::uint8_t* pRow) {
-    if (!m_bActive) return;
-    int* pThis = m_errThis.data() + 1;
-    int* pNext = m_errNext.data() + 1;
-    const int* pNearest = m_nearest.data();
-    const int nMaxValue = m_nMaxValue, nMax16 = m_nMax16;
-    const auto nCols = static_cast<std::ptrdiff_t>(m_nWidth);
-    const std::ptrdiff_t nDir = m_bForward ? 1 : -1;
-    std::ptrdiff_t x = m_bForward ? 0 : nCols - 1;
+namespace {
+
+// One row of the diffusion; nearest(v) is the read-back value (in sixteenths) nearest the wanted
+// value v.
+template <class Nearest>
+void DiffuseRow(std::uint8_t* pRow, const int* pThis, int* pNext, std::ptrdiff_t nCols,
+                bool bForward, int nMaxValue, Nearest nearest) {
+    const std::ptrdiff_t nDir = bForward ? 1 : -1;
+    std::ptrdiff_t x = bForward ? 0 : nCols - 1;
+    // The error carried to the next dot of the row is kept here rather than added into pThis
+    // and read back: the chain from one dot to the next is the longest part of the work.
+    int nCarry = 0;
     for (std::ptrdiff_t i = 0; i < nCols; ++i, x += nDir) {
-        const int nWanted = std::min<int>(pRow[x], nMaxValue) * 16 + pThis[x];
-        const int nGot = pNearest[std::clamp(nWanted, 0, nMax16)];
+        const int nWanted = std::min<int>(pRow[x], nMaxValue) * 16 + pThis[x] + nCarry;
+        const int nGot = nearest(nWanted);
         pRow[x] = static_cast<std::uint8_t>(nGot >> 4);
         // The shares of neighbours beyond the edges fall on the guard entries and are dropped:
         // handing them on instead piles the edge's error into stray dots.
@@ -60,11 +63,24 @@ void RowDither::Next(std::uint8_t* pRow) {
         const int nAhead = nErr * 7 / 16;
         const int nBehindBelow = nErr * 3 / 16;
         const int nAheadBelow = nErr / 16;
-        pThis[x + nDir] += nAhead;
+        nCarry = nAhead;
         pNext[x - nDir] += nBehindBelow;
         pNext[x + nDir] += nAheadBelow;
         pNext[x] += nErr - nAhead - nBehindBelow - nAheadBelow;
     }
+}
+
+} // namespace
+
+void RowDither::Next(std::uint8_t* pRow) {
+    if (!m_bActive) return;
+    const int* pNearest = m_nearest.data();
+    const int nMax16 = m_nMax16;
+    const auto nCols = static_cast<std::ptrdiff_t>(m_nWidth);
+    int* pThis = m_errThis.data() + 1;
+    int* pNext = m_errNext.data() + 1;
+    DiffuseRow(pRow, pThis, pNext, nCols, m_bForward, m_nMaxValue,
+               [pNearest, nMax16](int v) { return pNearest[std::clamp(v, 0, nMax16)]; });
     m_errThis.swap(m_errNext);
     std::fill(m_errNext.begin(), m_errNext.end(), 0); // also drops what the guards collected
     m_bForward = !m_bForward;

@@ -1,5 +1,6 @@
 #include "cli/Dither.h"
 
+#include "platform/base/ParallelRows.h"
 #include "prn/DotCodes.h"
 
 #include <algorithm>
@@ -70,7 +71,81 @@ void DiffuseRow(std::uint8_t* pRow, const int* pThis, int* pNext, std::ptrdiff_t
     }
 }
 
+// A dot of the diffusion at x: what one step of DiffuseRow does, for one of the rows that
+// DiffuseTwoRows runs side by side.
+struct DiffusionStep {
+    std::uint8_t* pRow;
+    const int* pThis;
+    int* pNext;
+    int nCarry = 0;
+
+    template <class Nearest>
+    void At(std::ptrdiff_t x, std::ptrdiff_t nDir, int nMaxValue, Nearest nearest) {
+        const int nWanted = std::min<int>(pRow[x], nMaxValue) * 16 + pThis[x] + nCarry;
+        const int nGot = nearest(nWanted);
+        pRow[x] = static_cast<std::uint8_t>(nGot >> 4);
+        const int nErr = nWanted - nGot;
+        const int nAhead = nErr * 7 / 16;
+        const int nBehindBelow = nErr * 3 / 16;
+        const int nAheadBelow = nErr / 16;
+        nCarry = nAhead;
+        pNext[x - nDir] += nBehindBelow;
+        pNext[x + nDir] += nAheadBelow;
+        pNext[x] += nErr - nAhead - nBehindBelow - nAheadBelow;
+    }
+};
+
 } // namespace
+
+void RowDither::NextPair(RowDither& a, std::uint8_t* pA, RowDither& b, std::uint8_t* pB) {
+    if (!a.m_bActive || !b.m_bActive || a.m_nWidth != b.m_nWidth || a.m_nMax16 != b.m_nMax16 ||
+        a.m_bForward != b.m_bForward) {
+        a.Next(pA);
+        b.Next(pB);
+        return;
+    }
+    // The two rows' chains from dot to dot are independent: run side by side, each fills the
+    // other's waits.
+    const int* pNearest = a.m_nearest.data();
+    const int nMax16 = a.m_nMax16;
+    const auto nearest = [pNearest, nMax16](int v) { return pNearest[std::clamp(v, 0, nMax16)]; };
+    DiffusionStep stepA{pA, a.m_errThis.data() + 1, a.m_errNext.data() + 1};
+    DiffusionStep stepB{pB, b.m_errThis.data() + 1, b.m_errNext.data() + 1};
+    const auto nCols = static_cast<std::ptrdiff_t>(a.m_nWidth);
+    const std::ptrdiff_t nDir = a.m_bForward ? 1 : -1;
+    std::ptrdiff_t x = a.m_bForward ? 0 : nCols - 1;
+    for (std::ptrdiff_t i = 0; i < nCols; ++i, x += nDir) {
+        stepA.At(x, nDir, a.m_nMaxValue, nearest);
+        stepB.At(x, nDir, b.m_nMaxValue, nearest);
+    }
+    for (RowDither* pDither : {&a, &b}) {
+        pDither->m_errThis.swap(pDither->m_errNext);
+        std::fill(pDither->m_errNext.begin(), pDither->m_errNext.end(), 0);
+        pDither->m_bForward = !pDither->m_bForward;
+    }
+}
+
+void DitherLayers(std::vector<cv::Mat>& layers, unsigned nColorBit) {
+    const std::size_t nPairs = (layers.size() + 1) / 2;
+    if (layers.empty() || nColorBit >= 8) return;
+    ForRowsInParallel(nPairs, layers[0].total() * 2, [&](std::size_t nBegin, std::size_t nEnd) {
+        for (std::size_t n = nBegin; n < nEnd; ++n) {
+            cv::Mat& a = layers[2 * n];
+            if (2 * n + 1 == layers.size() || layers[2 * n + 1].size() != a.size()) {
+                DitherLayer(a, nColorBit);
+                if (2 * n + 1 < layers.size()) DitherLayer(layers[2 * n + 1], nColorBit);
+                continue;
+            }
+            cv::Mat& b = layers[2 * n + 1];
+            CV_Assert(a.type() == CV_8UC1 && b.type() == CV_8UC1);
+            RowDither ditherA(static_cast<std::size_t>(a.cols), nColorBit);
+            RowDither ditherB(static_cast<std::size_t>(b.cols), nColorBit);
+            for (int y = 0; y < a.rows; ++y)
+                RowDither::NextPair(ditherA, a.ptr<std::uint8_t>(y), ditherB,
+                                    b.ptr<std::uint8_t>(y));
+        }
+    });
+}
 
 void RowDither::Next(std::uint8_t* pRow) {
     if (!m_bActive) return;

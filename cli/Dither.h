@@ -16,6 +16,9 @@ int ReadBackMax(unsigned nColorBit);
 // the largest read-back value are taken as that value. At 8 bits the layer is left as it is.
 void DitherLayer(cv::Mat& layer, unsigned nColorBit);
 
+// DitherLayer on every layer, the layers side by side on all cores, two at a time on each.
+void DitherLayers(std::vector<cv::Mat>& layers, unsigned nColorBit);
+
 // The same diffusion a row at a time, for a layer that arrives row by row: each Next dithers the
 // next row in place, carrying its error into the row after it. Rows dithered so are those
 // DitherLayer makes of the whole layer. Below 1 or at 8 bits a dot rows are left as they are.
@@ -23,6 +26,9 @@ class RowDither {
 public:
     RowDither(std::size_t nWidth, unsigned nColorBit);
     void Next(std::uint8_t* pRow);
+    // a.Next(pA) and b.Next(pB) at once, the two rows' dots interleaved so that one core works on
+    // both chains of errors together.
+    static void NextPair(RowDither& a, std::uint8_t* pA, RowDither& b, std::uint8_t* pB);
 
 private:
     std::size_t m_nWidth;

@@ -10,7 +10,6 @@
 #include "color/PlaneInterleaving.h"
 #include "platform/CFile.h"
 #include "platform/FileKind.h"
-#include "platform/base/ParallelRows.h"
 #include "prn/CPrnFile.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -98,11 +97,7 @@ int RunSeparate(const CliArgs& args, Progress& progress) {
     if (args.Has("dither") && nColorBit < 8) {
         // Each layer carries its error within itself: the four are dithered side by side.
         progress.Begin("dithering", layers.empty() ? 0 : layers[0].total() * layers.size());
-        ForRowsInParallel(layers.size(), layers.empty() ? 0 : layers[0].total(),
-                          [&](std::size_t nBegin, std::size_t nEnd) {
-                              for (std::size_t k = nBegin; k < nEnd; ++k)
-                                  DitherLayer(layers[k], nColorBit);
-                          });
+        DitherLayers(layers, nColorBit);
         progress.Finish();
     }
     return WritePrn("separate", sOutput, layers, nColorBit, dpi.nX, dpi.nY, progress) ? kExitOk

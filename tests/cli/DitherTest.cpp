@@ -112,7 +112,8 @@ struct SameBytesCase {
 
 class DitherSameBytesTest : public ::testing::TestWithParam<SameBytesCase> {};
 
-// Random dots of every value, whole layer and row by row, against the plain routine.
+// Random dots of every value, whole layer, with other layers and row by row, against the plain
+// routine.
 TEST_P(DitherSameBytesTest, MatchesThePlainRoutineWholeAndRowByRow) {
     const SameBytesCase& c = GetParam();
     cv::Mat layer(c.nHeight, c.nWidth, CV_8UC1);
@@ -122,6 +123,21 @@ TEST_P(DitherSameBytesTest, MatchesThePlainRoutineWholeAndRowByRow) {
     cv::Mat whole = layer.clone();
     DitherLayer(whole, c.nColorBit);
     EXPECT_EQ(cv::norm(whole, expected, cv::NORM_INF), 0);
+    // The layers of a job together, two at a time on a core, an odd one alone.
+    for (std::size_t nLayers : {3u, 4u}) {
+        std::vector<cv::Mat> layers;
+        for (std::size_t k = 0; k < nLayers; ++k)
+            layers.push_back(k == 1 ? layer.clone()
+                                    : cv::Mat(layer.size(), CV_8UC1, cv::Scalar(k)));
+        DitherLayers(layers, c.nColorBit);
+        EXPECT_EQ(cv::norm(layers[1], expected, cv::NORM_INF), 0) << nLayers << " layers";
+        for (std::size_t k = 0; k < nLayers; ++k) {
+            if (k == 1) continue;
+            cv::Mat alone(layer.size(), CV_8UC1, cv::Scalar(k));
+            PlainDither(alone, c.nColorBit);
+            EXPECT_EQ(cv::norm(layers[k], alone, cv::NORM_INF), 0) << "layer " << k;
+        }
+    }
     RowDither rows(static_cast<std::size_t>(c.nWidth), c.nColorBit);
     for (int y = 0; y < layer.rows; ++y)
         rows.Next(layer.ptr<std::uint8_t>(y));

@@ -3,6 +3,11 @@
 // each output pixel, the dots it covers, weighting a dot on its edge by the share of it that lies
 // inside. Halftone dots so become the grey they print as, with no aliasing, in the memory of an
 // output row or two whatever the size of the input.
+//
+// The work is split into stripes of columns, each reduced on its own by one worker: a stripe sums
+// its dots down the rows in whole numbers (a dot's share of a pixel is a whole number of units of
+// 1 / (input size x output size)), and across only when an output row is complete, so that the
+// work per input dot is one addition per channel.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,37 +15,73 @@
 
 class AreaReducer {
 public:
+    static constexpr int kMaxChannels = 3;
+
     // From nInWidth x nInHeight to nOutWidth x nOutHeight (each at least 1 and at most the input's
-    // side), nChannels bytes a dot.
+    // side), nChannels (1 to 3) bytes a dot.
     AreaReducer(std::uint32_t nInWidth, std::uint32_t nInHeight, std::uint32_t nOutWidth,
                 std::uint32_t nOutHeight, int nChannels);
 
+    // Dots [nBegin, nEnd) of one input row, a plane per channel: the source either points the
+    // planes at its own bytes or fills scratch (room for nEnd - nBegin dots per channel) and
+    // points the planes there.
+    struct StripeRow {
+        std::uint32_t nBegin = 0;
+        std::uint32_t nEnd = 0;
+        const std::uint8_t* planes[kMaxChannels] = {};
+        std::uint8_t* scratch[kMaxChannels] = {};
+    };
+    // Fills row.planes for row i of the rows being added. Called from several workers at once,
+    // each with its own StripeRow.
+    using PlaneSource = std::function<void(std::size_t i, StripeRow& row)>;
     using RowSource = std::function<const std::uint8_t*(std::size_t)>;
+    // An output row, nChannels bytes a pixel interleaved.
     using RowSink = std::function<void(const std::uint8_t*)>;
 
-    // Adds the next nRows input rows (rowAt(i) is row i of them); each output row completed by
-    // them goes to fnOut in order. The rows are reduced across on all cores.
+    // Adds the next nRows input rows; each output row completed by them goes to fnOut in order.
+    void AddPlanes(std::size_t nRows, const PlaneSource& source, const RowSink& fnOut);
+    // The same from interleaved rows (rowAt(i) is row i of them, nChannels bytes a dot).
     void AddRows(std::size_t nRows, const RowSource& rowAt, const RowSink& fnOut);
 
 private:
-    void ReduceAcross(const std::uint8_t* pRow, double* pOut) const;
-    void EmitRow(const RowSink& fnOut);
+    // How one input row falls on the output rows: the weight it gives to the output row being
+    // gathered (in units of 1 / nInHeight of a pixel's height times nOutHeight), the rest going
+    // to the next, and whether that output row is then complete.
+    struct RowStep {
+        std::uint32_t nWeight;
+        bool bEmits;
+    };
+    struct Stripe {
+        std::uint32_t nPixelBegin = 0, nPixelEnd = 0; // the output pixels it makes
+        std::uint32_t nDotBegin = 0, nDotEnd = 0;     // the input dots reaching into them
+        std::uint32_t nFullRows = 0;                  // rows in `full` since it was last folded
+        std::vector<std::uint16_t> full;   // per channel and dot: rows that lie wholly inside
+        std::vector<std::uint64_t> part;   // weighted rows on the edge of the row being gathered
+        std::vector<std::uint64_t> next;   // and their share of the next row
+        std::vector<std::uint64_t> totals; // one channel's columns summed down the output row
+        std::vector<std::uint8_t> scratch;
+    };
 
-    std::uint32_t m_nOutWidth;
-    std::uint32_t m_nOutHeight;
+    void AddToStripe(Stripe& s, std::size_t nRows, const PlaneSource& source);
+    void FinishRow(Stripe& s, std::uint8_t* pOut) const;
+    std::uint8_t Mean(unsigned __int128 nSum) const;
+    std::uint8_t Mean(std::uint64_t nSum) const;
+
+    std::uint32_t m_nInWidth, m_nInHeight, m_nOutWidth, m_nOutHeight;
     int m_nChannels;
-    double m_dScaleX; // input dots an output pixel spans across
-    double m_dScaleY; // and down
-    std::uint32_t m_nInWidth;
-    std::uint32_t m_nInHeight;
-    // For input dot x: the output pixel its left part falls in, and the share of it there (the
-    // rest falls in the next pixel).
-    std::vector<std::uint32_t> m_firstPixel;
-    std::vector<double> m_firstShare;
-    std::uint64_t m_nInRow = 0;   // input rows added so far
-    std::uint32_t m_nOutRow = 0;  // output rows emitted so far
-    std::vector<double> m_across; // a band's rows reduced across
-    std::vector<double> m_sum;    // the output row being gathered
-    std::vector<double> m_next;   // and the one after it, which an input row may reach into
-    std::vector<std::uint8_t> m_out;
+    std::uint64_t m_nArea; // a pixel's area in units: nInWidth x nInHeight
+    double m_dInverseArea;
+    bool m_bSums64; // whether a pixel's sum fits 64 bits
+    // The dots under output pixel p: nFirst .. nLast, the inner ones wholly (a width of nOutWidth
+    // units each), the first and the last by the width given.
+    struct PixelSpan {
+        std::uint32_t nFirst, nLast;
+        std::uint64_t nFirstWeight, nLastWeight;
+    };
+    std::vector<PixelSpan> m_pixels;
+    std::vector<Stripe> m_stripes;
+    std::uint64_t m_nInRow = 0;  // input rows added so far
+    std::uint32_t m_nOutRow = 0; // output rows emitted so far
+    std::vector<RowStep> m_steps;
+    std::vector<std::uint8_t> m_out; // the output rows completed by the rows being added
 };

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <new>
 #include <opencv2/core.hpp>
+#include <string>
+#include <vector>
 
 #ifndef TINTARIUM_VERSION
 #define TINTARIUM_VERSION "unknown"
@@ -38,6 +40,9 @@ std::string ToolHelpText() {
              "Run 'tintarium-cli COMMAND --help' for the options of a command.\n"
              "Options: --help, --version. An option's value follows it as the next word or\n"
              "after '=' (-o OUT, -o=OUT, --output=OUT).\n"
+             "Work longer than about a second shows its progress on standard error when that is\n"
+             "a terminal; every command takes --progress to show it also when it is not (as\n"
+             "plain lines, about one a second).\n"
              "\n"
              "Exit status: 0 success; 1 a file was refused, or could not be read or written;\n"
              "2 the command line is wrong. Messages go to standard error.\n";
@@ -77,15 +82,26 @@ int UsageFailure(const std::string& sCommand, const std::string& sText) {
     return kExitUsage;
 }
 
-int RunCommand(const Command& command, std::span<const std::string> words) {
+// Takes "--progress", known to every command, out of the words before any "--"; true when given.
+bool TakeProgressOption(std::vector<std::string>& words) {
+    const auto end = std::find(words.begin(), words.end(), "--");
+    const auto kept = std::remove(words.begin(), end, "--progress");
+    const bool bGiven = kept != end;
+    words.erase(kept, end);
+    return bGiven;
+}
+
+int RunCommand(const Command& command, std::span<const std::string> given) {
     const std::string sName(command.sName);
     try {
-        if (AsksForHelp(words)) {
+        if (AsksForHelp(given)) {
             std::fputs(std::string(command.sHelp).c_str(), stdout);
             return kExitOk;
         }
+        std::vector<std::string> words(given.begin(), given.end());
+        const bool bProgress = TakeProgressOption(words);
         CliArgs args(words, command.options);
-        Progress progress = Progress::ForStandardError();
+        Progress progress = Progress::ForStandardError(bProgress);
         return command.pfnRun(args, progress);
     } catch (const UsageError& e) {
         return UsageFailure(sName, e.what());

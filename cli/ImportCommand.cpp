@@ -5,10 +5,15 @@
 #include "cli/Dither.h"
 #include "cli/PrnIo.h"
 #include "cli/RefusalTexts.h"
+#include "platform/AtomicFileSet.h"
 #include "platform/FileKind.h"
-#include "prn/CPrnFile.h"
+#include "platform/base/CheckedSize.h"
+#include "platform/base/ParallelRows.h"
 #include "prn/PrnHeader.h"
+#include "prn/PrnHeaderCheck.h"
+#include "prn/SlotEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -103,6 +108,41 @@ int Fail(const std::string& sPath, const std::string& sText) {
     return kExitFailed;
 }
 
+// Writes the .prn row by row as the TIFF's strips are read: a band of rows of each layer is
+// unpacked, dithered (each layer on its own worker) and packed into line slots, so the memory
+// taken is that of a band whatever the size of the image.
+class PrnStreamWriter {
+public:
+    PrnStreamWriter(CFile& file, const PrnHeader& header, std::size_t nBandRows)
+        : m_file(file), m_header(header), m_nBandRows(nBandRows),
+          m_nLineRowBytes(std::size_t{header.nLineBytes} * header.nColor),
+          m_slots(nBandRows * m_nLineRowBytes) {
+        m_file.Write(&m_header, sizeof m_header);
+    }
+    // Packs and writes nRows rows; layers[k] + i * nWidth is row i of layer k (overwritten).
+    void WriteRows(std::vector<std::vector<std::uint8_t>>& layers, std::size_t nRows) {
+        ForRowsInParallel(nRows, m_nLineRowBytes, [&](std::size_t nBegin, std::size_t nEnd) {
+            for (std::size_t i = nBegin; i < nEnd; ++i)
+                for (std::size_t k = 0; k < layers.size(); ++k)
+                    EncodeRow(layers[k].data() + i * m_header.nWidth, m_header.nWidth,
+                              m_header.nColorBit, false,
+                              m_slots.data() + i * m_nLineRowBytes + k * m_header.nLineBytes,
+                              m_header.nLineBytes);
+        });
+        m_file.Write(m_slots.data(), static_cast<UINT>(nRows * m_nLineRowBytes));
+    }
+
+private:
+    CFile& m_file;
+    PrnHeader m_header;
+    std::size_t m_nBandRows;
+    std::size_t m_nLineRowBytes;
+    std::vector<std::uint8_t> m_slots;
+};
+
+// Decoded dots a band holds, over every layer.
+constexpr std::uint64_t kBandBytes = 4u << 20;
+
 int RunImport(const CliArgs& args, Progress& progress) {
     const std::string sInput = args.SingleOperand("IN.tif");
     const std::string sOutput = args.Required("output");
@@ -116,36 +156,84 @@ int RunImport(const CliArgs& args, Progress& progress) {
     if (auto sProblem = Unsupported(tiff.Get(), layout)) return Fail(sInput, *sProblem);
     const unsigned nColorBit = args.Has("bits") ? ParseColorBit(*args.Value("bits")) : layout.nBits;
 
-    // The plates, one layer an ink, built whole: the .prn writer takes whole layers.
-    std::vector<cv::Mat> layers;
-    for (std::uint16_t k = 0; k < layout.nInks; ++k)
-        layers.emplace_back(static_cast<int>(layout.nHeight), static_cast<int>(layout.nWidth),
-                            CV_8UC1);
+    PrnHeader header{};
+    header.nMagic = kPrnMagic;
+    header.nDpiX = layout.nDpiX;
+    header.nDpiY = layout.nDpiY;
+    header.nWidth = layout.nWidth;
+    header.nHeight = layout.nHeight;
+    header.nColor = layout.nInks;
+    header.nColorBit = nColorBit;
+    const std::uint64_t nLineBytes = (std::uint64_t{layout.nWidth} * nColorBit + 31) / 32 * 4;
+    const std::optional<std::uint64_t> nRaster =
+        CheckedProduct(nLineBytes, layout.nHeight, layout.nInks);
+    if (!nRaster || *nRaster > kPrnMaxFileLength - kPrnHeaderSize)
+        return Fail(sInput, std::to_string(layout.nWidth) + " x " + std::to_string(layout.nHeight) +
+                                " dots of " + Counted(layout.nInks, "ink") + " at " +
+                                Counted(nColorBit, "bit") + " a dot are more than a .prn holds");
+    header.nLineBytes = static_cast<std::uint32_t>(nLineBytes);
+
+    const std::size_t nBandRows = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+        kBandBytes / (std::uint64_t{layout.nWidth} * layout.nInks), 1, layout.nHeight));
+    std::vector<std::vector<std::uint8_t>> layers(layout.nInks);
+    for (auto& layer : layers)
+        layer.resize(nBandRows * layout.nWidth);
     std::vector<std::uint8_t> row(TIFFScanlineSize64(tiff.Get()));
+    // The dot value of every code a sample can hold.
+    std::uint8_t valueOf[256] = {};
+    for (unsigned nCode = 0; nCode < (1u << layout.nBits); ++nCode)
+        valueOf[nCode] = DotValue(nCode, layout.nBits, nColorBit);
+    std::vector<RowDither> dithers;
+    if (args.Has("dither"))
+        for (std::uint16_t k = 0; k < layout.nInks; ++k)
+            dithers.emplace_back(layout.nWidth, nColorBit);
     const unsigned nPerByte = 8 / layout.nBits;
     const unsigned nMask = (1u << layout.nBits) - 1;
-    progress.Begin("reading " + sInput);
-    for (std::uint32_t y = 0; y < layout.nHeight; ++y) {
-        if (TIFFReadScanline(tiff.Get(), row.data(), y, 0) != 1)
-            return Fail(sInput, "the image data cannot be read (row " + std::to_string(y) + " of " +
-                                    std::to_string(layout.nHeight) + ")");
-        std::size_t nSample = 0;
-        for (std::uint32_t x = 0; x < layout.nWidth; ++x)
-            for (std::uint16_t k = 0; k < layout.nInks; ++k, ++nSample) {
-                const unsigned nShift = 8 - layout.nBits * (nSample % nPerByte + 1);
-                const unsigned nCode = (row[nSample / nPerByte] >> nShift) & nMask;
-                layers[k].ptr<std::uint8_t>(static_cast<int>(y))[x] =
-                    DotValue(nCode, layout.nBits, nColorBit);
+
+    AtomicFileSet files; // OUT.prn keeps its old contents unless the whole file is written
+    try {
+        PrnStreamWriter writer(files.Create(sOutput), header, nBandRows);
+        progress.Begin("importing " + sInput);
+        for (std::uint32_t y0 = 0; y0 < layout.nHeight;
+             y0 += static_cast<std::uint32_t>(nBandRows)) {
+            const std::size_t nRows = std::min<std::size_t>(nBandRows, layout.nHeight - y0);
+            for (std::size_t i = 0; i < nRows; ++i) {
+                const std::uint32_t y = y0 + static_cast<std::uint32_t>(i);
+                if (TIFFReadScanline(tiff.Get(), row.data(), y, 0) != 1)
+                    return Fail(sInput, "the image data cannot be read (row " + std::to_string(y) +
+                                            " of " + std::to_string(layout.nHeight) + ")");
+                if (layout.nBits == 8) {
+                    for (std::uint32_t x = 0; x < layout.nWidth; ++x)
+                        for (std::uint16_t k = 0; k < layout.nInks; ++k)
+                            layers[k][i * layout.nWidth + x] =
+                                valueOf[row[std::size_t{x} * layout.nInks + k]];
+                    continue;
+                }
+                std::size_t nSample = 0;
+                for (std::uint32_t x = 0; x < layout.nWidth; ++x)
+                    for (std::uint16_t k = 0; k < layout.nInks; ++k, ++nSample) {
+                        const unsigned nShift = 8 - layout.nBits * (nSample % nPerByte + 1);
+                        layers[k][i * layout.nWidth + x] =
+                            valueOf[(row[nSample / nPerByte] >> nShift) & nMask];
+                    }
             }
-        progress.Update(y + 1, layout.nHeight);
+            if (!dithers.empty())
+                ForRowsInParallel(dithers.size(), nRows * layout.nWidth,
+                                  [&](std::size_t nBegin, std::size_t nEnd) {
+                                      for (std::size_t k = nBegin; k < nEnd; ++k)
+                                          for (std::size_t i = 0; i < nRows; ++i)
+                                              dithers[k].Next(layers[k].data() + i * layout.nWidth);
+                                  });
+            writer.WriteRows(layers, nRows);
+            progress.Update(y0 + nRows, layout.nHeight);
+        }
+        progress.Finish();
+        files.Commit();
+    } catch (const CFileException& e) {
+        progress.Finish();
+        return Fail(sOutput, "cannot write: " + SystemReason(e));
     }
-    progress.Finish();
-    if (args.Has("dither"))
-        for (cv::Mat& layer : layers)
-            DitherLayer(layer, nColorBit);
-    return WritePrn("import", sOutput, layers, nColorBit, layout.nDpiX, layout.nDpiY, progress)
-               ? kExitOk
-               : kExitFailed;
+    return kExitOk;
 }
 
 } // namespace
@@ -164,11 +252,14 @@ const Command kImportCommand{
     "A TIFF that is not separated, has more than eight inks, samples that are not unsigned 1, 2,\n"
     "4 or 8-bit integers, tiles, or inks stored as planes of their own is refused with what was\n"
     "found.\n"
+    "The TIFF is read and OUT.prn written row by row, so an image of any size takes a few MB;\n"
+    "an existing OUT.prn is replaced only once the whole file is written.\n"
     "\n"
     "Options:\n"
     "  -o, --output P   the .prn to write\n"
     "  --bits N         bits per dot: 1, 2, 4 or 8 (default: the TIFF's bits a sample)\n"
     "  --dither         at 1, 2 or 4 bits, diffuse each dot's rounding error to its neighbours\n"
+    "  --progress       show progress on standard error even when it is not a terminal\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 written; 1 the TIFF was refused or OUT could not be written; 2 usage error.\n",

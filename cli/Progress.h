@@ -1,6 +1,8 @@
 #pragma once
-// Progress of long work on standard error, shown only when it is a terminal and only once the
-// work has run for about a second (or a phase is known to be long), so quick runs stay silent.
+// Progress of long work on standard error, shown only when it is a terminal (or when asked) and
+// only once the work has run for about a second (or a phase is known to be long), so quick runs
+// stay silent. On a terminal one line is redrawn in place; elsewhere (a log file, a pipe) plain
+// lines are written, at most about one a second.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -11,10 +13,12 @@ class Progress {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Progress on standard error when it is a terminal, silent otherwise.
-    static Progress ForStandardError();
-    // Draws on `pOut` when bEnabled, once `delay` has passed since construction.
-    Progress(std::FILE* pOut, bool bEnabled, Clock::duration delay = std::chrono::seconds(1));
+    // Progress on standard error when it is a terminal or bAsked, silent otherwise.
+    static Progress ForStandardError(bool bAsked = false);
+    // Draws on `pOut` when bEnabled, once `delay` has passed since construction: redrawing one
+    // line when bTerminal, else in plain lines.
+    Progress(std::FILE* pOut, bool bEnabled, Clock::duration delay = std::chrono::seconds(1),
+             bool bTerminal = true);
     ~Progress() { Finish(); }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -35,6 +39,7 @@ private:
 
     std::FILE* m_pOut;
     bool m_bEnabled;
+    bool m_bTerminal;
     Clock::time_point m_start;
     Clock::duration m_delay;
     Clock::time_point m_lastDraw{};

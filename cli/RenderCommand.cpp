@@ -1,6 +1,7 @@
 // `render`: one layer, every layer, or the colour composite of a file, as images.
 #include "cli/AreaReducer.h"
 #include "cli/Command.h"
+#include "cli/CompositeLight.h"
 #include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/HeaderReport.h"
@@ -10,8 +11,8 @@
 #include "cli/PrnIo.h"
 #include "cli/RowImageWriter.h"
 #include "cli/SeparatedTiff.h"
-#include "color/InkToLightTable.h"
 #include "color/PlaneInterleaving.h"
+#include "inspect/InkOrder.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/CFileException.h"
 #include "platform/base/ParallelRows.h"
@@ -19,6 +20,7 @@
 #include "prn/DotCodes.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -34,7 +36,7 @@ const OptionSpec kOptions[] = {
     {"layer", 0, true},       {"composite", 0, false},   {"layers", 0, true},
     {"output", 'o', true},    {"format", 0, true},       {"fit", 0, true},
     {"scale", 0, true},       {"square-dots", 0, false}, {"separated", 0, false},
-    {"keep-depth", 0, false},
+    {"keep-depth", 0, false}, {"inks", 0, true},
 };
 
 enum class What { kLayer, kComposite, kAllLayers, kSeparated };
@@ -52,6 +54,7 @@ struct RenderRequest {
     double dScale = 0;
 
     bool bKeepDepth = false; // with kSeparated
+    InkOrder inks;           // the inks of layers 0-3, with kComposite and kSeparated
 
     bool IsPreview() const { return nFitWidth > 0 || dScale > 0; }
 };
@@ -87,6 +90,14 @@ RenderRequest ParseRequest(const CliArgs& args) {
     if (nChoices != 1)
         throw UsageError("give exactly one of --layer K, --composite, --layers all, --separated");
     r.sOutput = args.Required("output");
+    if (auto sInks = args.Value("inks")) {
+        if (!args.Has("composite") && !args.Has("separated"))
+            throw UsageError("--inks applies to --composite and --separated");
+        std::string sError;
+        const std::optional<InkOrder> inks = InkOrder::Parse(*sInks, &sError);
+        if (!inks) throw UsageError("--inks: " + sError);
+        r.inks = *inks;
+    }
     if (args.Has("separated")) {
         r.eWhat = What::kSeparated;
         r.bKeepDepth = args.Has("keep-depth");
@@ -243,20 +254,24 @@ std::optional<std::string> LayerProblem(const RenderRequest& r, const PrnHeader&
     return std::nullopt;
 }
 
+// The layers holding cyan, magenta, yellow and black.
+using InkLayers = std::array<std::uint32_t, 4>;
+
+InkLayers LayersOfInks(const InkOrder& inks) {
+    InkLayers layers{};
+    const InkRole roles[] = {InkRole::Cyan, InkRole::Magenta, InkRole::Yellow, InkRole::Black};
+    for (std::size_t n = 0; n < 4; ++n)
+        layers[n] = static_cast<std::uint32_t>(inks.LayerOf(roles[n]));
+    return layers;
+}
+
 // The composite's row: the light each primary keeps under its ink and the black ink, as
 // CPrnFile::CmykToRgb gives it, in R, G, B order.
-void CompositeRow(const PrnBand& band, std::size_t i, std::uint8_t* pRgb) {
-    const InkToLightTable& table = InkToLightTable::Get();
-    const std::uint8_t* pC = band.Row(0, i);
-    const std::uint8_t* pM = band.Row(1, i);
-    const std::uint8_t* pY = band.Row(2, i);
-    const std::uint8_t* pK = band.Row(3, i);
-    for (std::size_t x = 0; x < band.nWidth; ++x) {
-        const std::uint8_t* pLight = table.UnderBlack(pK[x]);
-        pRgb[3 * x] = pLight[pC[x]];
-        pRgb[3 * x + 1] = pLight[pM[x]];
-        pRgb[3 * x + 2] = pLight[pY[x]];
-    }
+void CompositeRow(const CompositeLight& light, const PrnBand& band, const InkLayers& inkLayers,
+                  std::size_t i, std::uint8_t* pRgb) {
+    const std::uint8_t* const inks[4] = {band.Row(inkLayers[0], i), band.Row(inkLayers[1], i),
+                                         band.Row(inkLayers[2], i), band.Row(inkLayers[3], i)};
+    light.ToRgb(inks, band.nWidth, pRgb);
 }
 
 // Writes the whole job as one separated TIFF, row by row as the bands are decoded.
@@ -272,7 +287,7 @@ int RenderSeparated(const RenderRequest& r, Progress& progress) {
     if (r.bKeepDepth && !DotCodes::IsSupportedDepth(h.nColorBit))
         return Fail(r.sInput, "--keep-depth keeps 1, 2, 4 or 8 bits a dot; the file has " +
                                   Counted(h.nColorBit, "bit"));
-    const TiffRowWriter::Layout layout = SeparatedLayout(h, r.bKeepDepth);
+    const TiffRowWriter::Layout layout = SeparatedLayout(h, r.bKeepDepth, r.inks);
     try {
         CFile file;
         CFileException error;
@@ -382,28 +397,44 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                         std::swap(pInto[3 * x], pInto[3 * x + 2]);
             };
         };
+        const CompositeLight light(h.nColorBit);
+        const InkLayers inkLayers = LayersOfInks(r.inks);
         const std::size_t nRgbRow = std::size_t{h.nWidth} * 3;
         std::vector<std::uint8_t> rgb;
         progress.Begin("rendering " + r.sInput);
         for (PrnBand band; reader.Next(band);) {
-            if (nChannels == 3) {
+            if (nChannels == 3 && !bReduce) {
                 rgb.resize(band.nRows * nRgbRow);
                 ForRowsInParallel(band.nRows, nRgbRow, [&](std::size_t nBegin, std::size_t nEnd) {
                     for (std::size_t i = nBegin; i < nEnd; ++i)
-                        CompositeRow(band, i, rgb.data() + i * nRgbRow);
+                        CompositeRow(light, band, inkLayers, i, rgb.data() + i * nRgbRow);
                 });
             }
             for (std::size_t n = 0; n < paths.size(); ++n) {
                 sPath = paths[n];
-                const auto rowAt = [&](std::size_t i) -> const std::uint8_t* {
-                    return nChannels == 3 ? rgb.data() + i * nRgbRow : band.Row(layers[n], i);
-                };
                 const auto out = sink(n);
-                if (bReduce)
-                    reducers[n]->AddRows(band.nRows, rowAt, out);
-                else
+                if (bReduce) {
+                    // Each stripe of a row straight from the band: a layer as it is, the
+                    // composite coloured dot by dot before it is averaged.
+                    reducers[n]->AddPlanes(
+                        band.nRows,
+                        [&](std::size_t i, AreaReducer::StripeRow& row) {
+                            if (nChannels == 1) {
+                                row.planes[0] = band.Row(layers[n], i) + row.nBegin;
+                                return;
+                            }
+                            const std::uint8_t* inks[4];
+                            for (std::size_t n = 0; n < 4; ++n)
+                                inks[n] = band.Row(inkLayers[n], i) + row.nBegin;
+                            light.ToPlanes(inks, row.nEnd - row.nBegin, row.scratch);
+                            for (int c = 0; c < 3; ++c)
+                                row.planes[c] = row.scratch[c];
+                        },
+                        out);
+                } else {
                     for (std::size_t i = 0; i < band.nRows; ++i)
-                        out(rowAt(i));
+                        out(nChannels == 3 ? rgb.data() + i * nRgbRow : band.Row(layers[n], i));
+                }
             }
             progress.Update(reader.GetRowsDone(), h.nHeight);
         }
@@ -470,11 +501,16 @@ int RunRender(const CliArgs& args, Progress& progress) {
                                   "the file has " +
                                       Counted(nColor, "layer"));
         progress.Begin("building the composite", layers[0].total() * 4);
+        // The layers in the order cyan, magenta, yellow, black, as the conversion takes them.
+        std::vector<cv::Mat> inkLayers;
+        for (std::uint32_t k : LayersOfInks(r.inks))
+            inkLayers.push_back(layers[k]);
+        layers.clear(); // the layers are held by inkLayers alone: the rest give their memory back
         std::vector<cv::Mat> planes;
         CPrnFile prnFile;
-        if (!prnFile.CmykToRgb(layers, planes))
+        if (!prnFile.CmykToRgb(inkLayers, planes))
             return Fail(r.sInput, "the ink layers could not be converted to colour");
-        layers.clear(); // the layers are no longer needed: give their memory back
+        inkLayers.clear(); // the layers are no longer needed: give their memory back
         cv::Mat composite;
         MergePlanes(planes, composite);
         planes.clear();
@@ -510,12 +546,14 @@ const Command kRenderCommand{
     "render",
     "write a layer, every layer or the colour composite as an image",
     "Usage: tintarium-cli render FILE.prn --layer K -o OUT [--fit WxH | --scale F]\n"
-    "       tintarium-cli render FILE.prn --composite -o OUT [--fit WxH | --scale F]\n"
+    "       tintarium-cli render FILE.prn --composite -o OUT [--fit WxH | --scale F] [--inks "
+    "ORDER]\n"
     "       tintarium-cli render FILE.prn --layers all -o DIR [--format EXT] [--fit WxH | --scale "
     "F]\n"
     "\n"
     "Writes the decoded 8-bit layer K (0 = first) as a grey image, the composite of layers\n"
-    "0-3 (as cyan, magenta, yellow, black) as a colour image, or every layer into the folder DIR\n"
+    "0-3 (as cyan, magenta, yellow, black, or in the order --inks gives) as a colour image, or\n"
+    "every layer into the folder DIR\n"
     "as <stem>-layer<K>.<EXT>, where <stem> is FILE's name without its extension. Dot values\n"
     "are written as stored after decoding: 0 = no ink, 255 = full ink.\n"
     "The extension of OUT chooses the format (.png, .tif, .tiff, .pgm, .ppm, .bmp, ...); an\n"
@@ -526,8 +564,9 @@ const Command kRenderCommand{
     "larger than their format takes (.pgm, .ppm, .bmp: 2 GiB less 1 MiB; .png: 1000000 dots a\n"
     "side; .jpg: 65500; .webp: 16383) are refused before the file is read.\n"
     "\n"
-    ".png, .pgm and .ppm are written row by row as FILE is decoded band by band, so a job of any\n"
-    "size takes a few tens of MB; --layer K decodes layer K only. Other formats are encoded from\n"
+    ".png, .tif, .pgm and .ppm are written row by row as FILE is decoded band by band, so a job\n"
+    "of any size takes a few tens of MB; --layer K decodes layer K only, and .png and .tif are\n"
+    "compressed on a thread of their own beside the decoding. Other formats are encoded from\n"
     "the whole decoded image, which must fit in memory (the command says so before it starts).\n"
     "\n"
     "Previews: --fit WxH writes the largest image inside W x H pixels with the job's printed\n"
@@ -537,7 +576,8 @@ const Command kRenderCommand{
     "of each dot is averaged. Previews are made in the same single pass, in any format.\n"
     "\n"
     "--separated writes the whole job as one separated TIFF: one ink a sample in the file's\n"
-    "layer order (ink set CMYK for four layers, else multi-ink with the inks' names), resolution\n"
+    "layer order (ink set CMYK for four layers in the order C, M, Y, K, else multi-ink with the\n"
+    "inks' names, which --inks gives for layers 0-3), resolution\n"
     "from the dpi, in strips; 8 bits a sample with each stored code scaled so a full dot is 255\n"
     "(a 4-bit code c becomes c x 17), or the stored 1, 2, 4 or 8-bit codes with --keep-depth.\n"
     "import turns it back into the same .prn.\n"
@@ -553,6 +593,9 @@ const Command kRenderCommand{
     "  --scale F        a preview of the dot counts times F (0 < F <= 1)\n"
     "  --separated      the whole job as one separated TIFF (-o names a .tif)\n"
     "  --keep-depth     with --separated: samples of the file's own bits a dot\n"
+    "  --inks ORDER     with --composite or --separated: the inks of layers 0-3, any order of\n"
+    "                   the letters C, M, Y and K (default CMYK; e.g. KCMY: layer 0 black)\n"
+    "  --progress       show progress on standard error even when it is not a terminal\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 written; 1 the file was refused, has no such layer or too few layers for a\n"

@@ -2,6 +2,7 @@
 
 #include "cli/PngRowWriter.h"
 #include "cli/PnmRowWriter.h"
+#include "cli/ThreadedRowWriter.h"
 #include "cli/TiffRowWriter.h"
 
 bool RowImageWriter::Streams(const std::string& sExt) {
@@ -11,11 +12,16 @@ bool RowImageWriter::Streams(const std::string& sExt) {
 std::unique_ptr<RowImageWriter> RowImageWriter::Make(CFile& file, const std::string& sExt,
                                                      std::uint32_t nWidth, std::uint32_t nHeight,
                                                      int nChannels) {
-    if (sExt == ".png") return std::make_unique<PngRowWriter>(file, nWidth, nHeight, nChannels);
+    // The compressed formats are encoded on a thread of their own, beside the decoding.
+    const std::size_t nRowBytes = std::size_t{nWidth} * static_cast<std::size_t>(nChannels);
+    if (sExt == ".png")
+        return std::make_unique<ThreadedRowWriter>(
+            std::make_unique<PngRowWriter>(file, nWidth, nHeight, nChannels), nRowBytes);
     if (sExt == ".tif" || sExt == ".tiff") {
         TiffRowWriter::Layout layout;
         layout.nChannels = nChannels;
-        return std::make_unique<TiffRowWriter>(file, nWidth, nHeight, layout);
+        return std::make_unique<ThreadedRowWriter>(
+            std::make_unique<TiffRowWriter>(file, nWidth, nHeight, layout), nRowBytes);
     }
     return std::make_unique<PnmRowWriter>(file, sExt == ".ppm", nWidth, nHeight, nChannels);
 }

@@ -95,11 +95,9 @@ int RunSeparate(const CliArgs& args, Progress& progress) {
         for (cv::Mat& layer : layers)
             cv::bitwise_not(layer, layer); // 255 - v, before the depth is chosen
     if (args.Has("dither") && nColorBit < 8) {
-        progress.Begin("dithering");
-        for (size_t k = 0; k < layers.size(); ++k) {
-            DitherLayer(layers[k], nColorBit);
-            progress.Update(k + 1, layers.size());
-        }
+        // Each layer carries its error within itself: the four are dithered side by side.
+        progress.Begin("dithering", layers.empty() ? 0 : layers[0].total() * layers.size());
+        DitherLayers(layers, nColorBit);
         progress.Finish();
     }
     return WritePrn("separate", sOutput, layers, nColorBit, dpi.nX, dpi.nY, progress) ? kExitOk
@@ -132,6 +130,7 @@ const Command kSeparateCommand{
     "  --invert         write every ink as 255 - v (a negative)\n"
     "  --dither         at 1, 2 or 4 bits, diffuse each dot's rounding error to its neighbours\n"
     "                   (Floyd-Steinberg), as a halftoning RIP would; no effect at 8 bits\n"
+    "  --progress       show progress on standard error even when it is not a terminal\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 written; 1 the image could not be read or the file could not be written;\n"

@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-constexpr const char* kInkNames[] = {"Cyan", "Magenta", "Yellow", "Black"};
-
-} // namespace
-
 std::uint8_t CodeOfDot(std::uint8_t nDot, unsigned nColorBit) {
     switch (nColorBit) {
     case 1:
@@ -22,14 +16,16 @@ std::uint8_t CodeOfDot(std::uint8_t nDot, unsigned nColorBit) {
     }
 }
 
-TiffRowWriter::Layout SeparatedLayout(const PrnHeader& header, bool bKeepDepth) {
+TiffRowWriter::Layout SeparatedLayout(const PrnHeader& header, bool bKeepDepth,
+                                      const InkOrder& inks) {
     TiffRowWriter::Layout layout;
     layout.nChannels = static_cast<int>(header.nColor);
     layout.nBitsPerSample = bKeepDepth ? static_cast<int>(header.nColorBit) : 8;
     layout.bSeparated = true;
-    layout.bCmykInks = header.nColor == 4; // layers 0-3 take the roles C, M, Y, K in that order
+    layout.bCmykInks = header.nColor == 4 && inks == InkOrder();
     for (std::uint32_t k = 0; k < header.nColor; ++k)
-        layout.inkNames.push_back(k < 4 ? kInkNames[k] : "Layer " + std::to_string(k));
+        layout.inkNames.push_back(k < 4 ? std::string(InkRoleName(inks.RoleOf(static_cast<int>(k))))
+                                        : "Layer " + std::to_string(k));
     layout.nDpiX = header.nDpiX;
     layout.nDpiY = header.nDpiY;
     return layout;

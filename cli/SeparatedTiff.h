@@ -3,13 +3,17 @@
 // the file's layer order, 8 bits a sample with each stored code scaled so that a full dot is 255,
 // or the stored codes themselves at 1, 2, 4 or 8 bits.
 #include "cli/TiffRowWriter.h"
+#include "inspect/InkOrder.h"
 #include "prn/PrnBand.h"
 #include "prn/PrnHeader.h"
 
 #include <cstdint>
 
-// The TIFF's layout for the job of `header`; bKeepDepth keeps the stored codes' depth.
-TiffRowWriter::Layout SeparatedLayout(const PrnHeader& header, bool bKeepDepth);
+// The TIFF's layout for the job of `header`; bKeepDepth keeps the stored codes' depth. Layers 0-3
+// are named by the inks `inks` gives them (a set of four in the order C, M, Y, K is the CMYK ink
+// set), further layers by their index.
+TiffRowWriter::Layout SeparatedLayout(const PrnHeader& header, bool bKeepDepth,
+                                      const InkOrder& inks = InkOrder());
 
 // Row i of the band as the TIFF's row (every layer decoded): the samples of each dot together,
 // packed first sample in the highest bits below 8 bits a sample.

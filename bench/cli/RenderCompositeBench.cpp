@@ -2,7 +2,7 @@
 // tool runs it, beside the floor: the file read once on a thread of its own while its layers are
 // written into fresh memory once, the planes and the composite written into fresh memory once on
 // the threads the reader and the conversion use, and a same-size composite encoded to the same
-// format.
+// format. Beside them, `separate --dither` against the same separation undithered.
 #include "bench/support/BesideFloor.h"
 #include "bench/support/Floors.h"
 #include "cli/Cli.h"
@@ -12,11 +12,14 @@
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <opencv2/core.hpp>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -106,5 +109,37 @@ BENCHMARK_CAPTURE(BM_RenderComposite, ppm, ".ppm")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// `separate --bits 1 --dither` of the job's composite as a 12000 x 9000 RGB PPM beside the same
+// command without --dither: dithering the four layers may at most double the time (the goal is
+// 1.5 x).
+void BM_SeparateDither(benchmark::State& state) {
+    Workload& job = Job();
+    const std::string sImage = (job.dir / "colour.ppm").string();
+    if (!fs::exists(sImage) && !WriteImage(sImage, job.composite)) {
+        state.SkipWithError("the image could not be written");
+        return;
+    }
+    const auto timed = [&](std::vector<std::string> words) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (RunCli(words) != 0) state.SkipWithError("separate failed");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    const std::string sOut = (job.dir / "separated.prn").string();
+    double dPlain = 0, dDithered = 0;
+    for (auto _ : state) {
+        dPlain += timed({"separate", sImage, "-o", sOut, "--bits", "1"});
+        const double dThis = timed({"separate", sImage, "-o", sOut, "--bits", "1", "--dither"});
+        state.SetIterationTime(dThis);
+        dDithered += dThis;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["undithered_ms"] = dPlain / n * 1e3;
+    state.counters["ratio"] = dDithered / dPlain;
+    state.counters["limit_ratio"] = 2.0;
+    state.counters["goal_ratio"] = 1.5;
+}
+
+BENCHMARK(BM_SeparateDither)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -1,8 +1,10 @@
-// `info` and `render --composite --fit 1024x1024` on a 1-bit job of 4 x 12000 x 9000 dots, run
-// in-process as the tool runs them, each beside the floor for the same work: reading the file
-// once and decoding every layer into a reused band on the same threads (the band reader with
-// nothing done on its bands). The peak resident memory of the process is reported beside them.
+// `info`, `render --composite --fit 1024x1024` and `render --layer 0 -o x.pgm` on a 1-bit job of
+// 4 x 12000 x 9000 dots, run in-process as the tool runs them, each beside the floor for the same
+// work: reading the file once and decoding every layer into a reused band on the same threads
+// (the band reader with nothing done on its bands), plus writing a layer's bytes once for the
+// layer written whole. The peak resident memory of the process is reported beside them.
 // `info` on a sparse 4 GiB job of 8 x 65536 x 65535 dots is timed alone, with its own peak memory.
+#include "bench/support/BesideFloor.h"
 #include "cli/Cli.h"
 #include "prn/PrnBandReader.h"
 #include "prn/PrnHeader.h"
@@ -10,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,12 +27,6 @@ namespace {
 constexpr std::uint32_t kWidth = 12000;
 constexpr std::uint32_t kHeight = 9000;
 constexpr std::uint32_t kLayers = 4;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 // A scratch folder removed when the benchmark ends.
 struct ScratchFolder {
@@ -75,13 +70,11 @@ const std::string& JobPath() {
 }
 
 // The floor: the file read once and every layer decoded into the reader's reused band.
-double Floor() {
-    const Clock::time_point t0 = Clock::now();
+void ReadAndDecode() {
     PrnBandReader reader;
-    if (!reader.Open(CString(JobPath()))) return 0;
+    if (!reader.Open(CString(JobPath()))) return;
     for (PrnBand band; reader.Next(band);)
         benchmark::DoNotOptimize(band.rows[0][0]);
-    return Seconds(t0);
 }
 
 // Runs the tool with its standard output thrown away.
@@ -104,41 +97,66 @@ double PeakResidentMB() {
     return usage.ru_maxrss / 1024.0;
 }
 
-void BM_Streaming(benchmark::State& state, std::vector<std::string> words, double dLimit) {
+// Writes one layer's bytes to a file once, through a reused buffer: what writing a layer's image
+// costs at the least.
+void WriteLayerOnce() {
+    // Replaced on every pass, as the command replaces its output; the scratch folder goes at exit.
+    const fs::path path = fs::path(JobPath()).parent_path() / "floor-layer.bin";
+    std::FILE* pFile = std::fopen(path.c_str(), "wb");
+    if (!pFile) return;
+    std::vector<std::uint8_t> buffer(4u << 20, 1);
+    for (std::uint64_t nLeft = std::uint64_t{kWidth} * kHeight; nLeft > 0;) {
+        const std::size_t nNow =
+            static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, buffer.size()));
+        std::fwrite(buffer.data(), 1, nNow, pFile);
+        nLeft -= nNow;
+    }
+    std::fclose(pFile);
+}
+
+// What a command's floor holds besides the read and decode of the job.
+enum class Extra { kNothing, kWritingALayer };
+
+void BM_Streaming(benchmark::State& state, std::vector<std::string> words, double dLimit,
+                  Extra extra, const char* pszOut) {
     words.insert(words.begin() + 1, JobPath());
     for (std::string& sWord : words)
-        if (sWord == "OUT") sWord = (fs::path(JobPath()).parent_path() / "preview.png").string();
-    double dFloor = 0, dRun = 0;
-    for (auto _ : state) {
-        dFloor += Floor();
-        const Clock::time_point t0 = Clock::now();
-        if (RunQuietly(words) != 0) state.SkipWithError("the command failed");
-        const double dThis = Seconds(t0);
-        state.SetIterationTime(dThis);
-        dRun += dThis;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = dFloor / n * 1e3;
-    state.counters["ratio"] = dRun / dFloor;
-    state.counters["limit_ratio"] = dLimit;
+        if (sWord == "OUT") sWord = (fs::path(JobPath()).parent_path() / pszOut).string();
+    bench::RunBesideFloor(
+        state,
+        [&] {
+            if (RunQuietly(words) != 0) state.SkipWithError("the command failed");
+        },
+        [&] {
+            ReadAndDecode();
+            if (extra == Extra::kWritingALayer) WriteLayerOnce();
+        },
+        bench::FloorRule{dLimit, 2});
     state.counters["peak_rss_MB"] = PeakResidentMB();
 }
 
-BENCHMARK_CAPTURE(BM_Streaming, info, std::vector<std::string>{"info"}, 1.3)
+BENCHMARK_CAPTURE(BM_Streaming, info, std::vector<std::string>{"info"}, 1.3, Extra::kNothing, "")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 // The region figures at an 11-dot window over the whole job: the dots decoded and every window's
 // total counted, reported beside the same floor (no limit is set for them).
 BENCHMARK_CAPTURE(BM_Streaming, info_window_11, std::vector<std::string>{"info", "--window", "11"},
-                  0)
+                  0, Extra::kNothing, "")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024,
                   std::vector<std::string>{"render", "--composite", "--fit", "1024x1024", "-o",
                                            "OUT"},
-                  1.5)
+                  1.5, Extra::kNothing, "preview.png")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// One layer written whole as .pgm: its floor is the read and decode plus writing the bytes once.
+BENCHMARK_CAPTURE(BM_Streaming, layer_0_pgm,
+                  std::vector<std::string>{"render", "--layer", "0", "-o", "OUT"}, 1.5,
+                  Extra::kWritingALayer, "layer.pgm")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -187,9 +205,9 @@ void BM_InfoOnFourGiB(benchmark::State& state) {
     double dPeak = 0;
     for (auto _ : state) {
         ResetPeakResident();
-        const Clock::time_point t0 = Clock::now();
-        if (RunQuietly({"info", path.string()}) != 0) state.SkipWithError("the command failed");
-        state.SetIterationTime(Seconds(t0));
+        state.SetIterationTime(bench::SecondsOf([&] {
+            if (RunQuietly({"info", path.string()}) != 0) state.SkipWithError("the command failed");
+        }));
         dPeak = std::max(dPeak, PeakResidentSinceResetMB());
     }
     state.counters["file_GiB"] = static_cast<double>(fs::file_size(path)) / (1u << 30);

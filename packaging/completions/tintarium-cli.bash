@@ -31,6 +31,10 @@ _tintarium_cli() {
             COMPREPLY=($(compgen -W "png tif tiff pgm ppm bmp jpg" -- "$cur"))
             return
             ;;
+        --inks)
+            COMPREPLY=($(compgen -W "CMYK KCMY KCYM" -- "$cur"))
+            return
+            ;;
         --layer | --dpi | --size | --fit | --scale)
             return
             ;;
@@ -50,7 +54,7 @@ _tintarium_cli() {
     local options
     case $command in
         info) options="--json --region --window --tac-limit --inks" ;;
-        render) options="--layer --composite --layers --separated --output -o --format --fit --square-dots --scale --keep-depth" ;;
+        render) options="--layer --composite --layers --separated --output -o --format --fit --square-dots --scale --keep-depth --inks" ;;
         import) options="--output -o --bits --dither" ;;
         separate) options="--output -o --bits --dpi --invert --dither" ;;
         testchart) options="--output -o --size --bits --dpi" ;;
@@ -62,7 +66,8 @@ _tintarium_cli() {
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+        # --progress is known to every command.
+        COMPREPLY=($(compgen -W "$options --progress --help" -- "$cur"))
     elif [[ $command == separate ]]; then
         # The input of separate is a colour image in any format the codecs read.
         _filedir

@@ -476,4 +476,43 @@ INSTANTIATE_TEST_SUITE_P(Commands, CliStreamingTest, testing::ValuesIn(kStreamin
                              return std::string(info.param.pszName);
                          });
 
+class CliImportLimitTest : public CliFixture {};
+
+// import reads the TIFF's strips and writes the .prn row by row: under an address-space limit a
+// quarter of the decoded job's size, the separated TIFF of the big job goes back to the same
+// bytes, plain and dithered to the same depth (codes of the depth written are kept either way).
+TEST_F(CliImportLimitTest, ImportsAJobFourTimesTheMemoryItMayHave) {
+#ifdef TINTARIUM_SANITIZED
+    GTEST_SKIP() << "the sanitizer reserves terabytes of shadow address space, so an "
+                    "address-space limit cannot be tested in this build";
+#endif
+    const std::string sInput = WriteBigInkedPrn(PathOf("big.prn"));
+    const CliResult tiff = Run({"render", sInput, "--separated", "--keep-depth", "-o", "big.tif"});
+    ASSERT_EQ(tiff.nStatus, 0) << tiff.sErr;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--dither"}}) {
+        std::vector<std::string> args{"import", "big.tif", "-o", "back.prn"};
+        args.insert(args.end(), options.begin(), options.end());
+        const GuardedResult r = RunGuarded(m_dir.Path(), args, [] {
+            const rlimit limit{512 * kMiB, 512 * kMiB};
+            return ::setrlimit(RLIMIT_AS, &limit) == 0;
+        });
+        ASSERT_TRUE(r.status) << "the tool was killed or hung; stderr: " << r.sErr;
+        ASSERT_EQ(*r.status, 0) << r.sErr;
+        // Compared a few MB at a time: the files are 256 MiB.
+        std::ifstream a(sInput, std::ios::binary), b(PathOf("back.prn"), std::ios::binary);
+        std::vector<char> bytesA(4 * kMiB), bytesB(4 * kMiB);
+        std::uint64_t nAt = 0;
+        bool bSame = true;
+        while (bSame && a && b) {
+            a.read(bytesA.data(), static_cast<std::streamsize>(bytesA.size()));
+            b.read(bytesB.data(), static_cast<std::streamsize>(bytesB.size()));
+            bSame = a.gcount() == b.gcount() &&
+                    std::equal(bytesA.begin(), bytesA.begin() + a.gcount(), bytesB.begin());
+            nAt += static_cast<std::uint64_t>(a.gcount());
+        }
+        EXPECT_TRUE(bSame && a.eof() && b.eof()) << "differs near byte " << nAt;
+    }
+}
+
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct DitherCase {
@@ -65,5 +68,88 @@ TEST(DitherLayerTest, WorksOnARegionOfABiggerLayer) {
     EXPECT_EQ(cv::countNonZero(outside != 7), 0);
     EXPECT_EQ(cv::countNonZero((region != 0) & (region != 255)), 0);
 }
+
+// The diffusion as first written, dividing at every dot: the faster routine must give the same
+// bytes.
+void PlainDither(cv::Mat& layer, unsigned nColorBit) {
+    const int nStep16 = ReadBackStep(nColorBit) * 16;
+    const int nMaxValue = ReadBackMax(nColorBit);
+    const int nMax16 = nMaxValue * 16;
+    const int nCols = layer.cols;
+    std::vector<int> errThis(static_cast<size_t>(nCols) + 2, 0);
+    std::vector<int> errNext(static_cast<size_t>(nCols) + 2, 0);
+    for (int y = 0; y < layer.rows; ++y) {
+        std::uint8_t* pRow = layer.ptr<std::uint8_t>(y);
+        int* pThis = errThis.data() + 1;
+        int* pNext = errNext.data() + 1;
+        const int nDir = (y & 1) == 0 ? 1 : -1;
+        int x = nDir > 0 ? 0 : nCols - 1;
+        for (int i = 0; i < nCols; ++i, x += nDir) {
+            const int nWanted = std::min<int>(pRow[x], nMaxValue) * 16 + pThis[x];
+            const int nNearest = (std::clamp(nWanted, 0, nMax16) + nStep16 / 2) / nStep16 * nStep16;
+            const int nGot = std::min(nNearest, nMax16);
+            pRow[x] = static_cast<std::uint8_t>(nGot / 16);
+            const int nErr = nWanted - nGot;
+            const int nAhead = nErr * 7 / 16;
+            const int nBehindBelow = nErr * 3 / 16;
+            const int nAheadBelow = nErr / 16;
+            pThis[x + nDir] += nAhead;
+            pNext[x - nDir] += nBehindBelow;
+            pNext[x + nDir] += nAheadBelow;
+            pNext[x] += nErr - nAhead - nBehindBelow - nAheadBelow;
+        }
+        std::swap(errThis, errNext);
+        std::fill(errNext.begin(), errNext.end(), 0);
+    }
+}
+
+struct SameBytesCase {
+    const char* pszName;
+    unsigned nColorBit;
+    int nWidth, nHeight;
+    std::uint64_t nSeed;
+};
+
+class DitherSameBytesTest : public ::testing::TestWithParam<SameBytesCase> {};
+
+// Random dots of every value, whole layer, with other layers and row by row, against the plain
+// routine.
+TEST_P(DitherSameBytesTest, MatchesThePlainRoutineWholeAndRowByRow) {
+    const SameBytesCase& c = GetParam();
+    cv::Mat layer(c.nHeight, c.nWidth, CV_8UC1);
+    cv::RNG(c.nSeed).fill(layer, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat expected = layer.clone();
+    PlainDither(expected, c.nColorBit);
+    cv::Mat whole = layer.clone();
+    DitherLayer(whole, c.nColorBit);
+    EXPECT_EQ(cv::norm(whole, expected, cv::NORM_INF), 0);
+    // The layers of a job together, two at a time on a core, an odd one alone.
+    for (std::size_t nLayers : {3u, 4u}) {
+        std::vector<cv::Mat> layers;
+        for (std::size_t k = 0; k < nLayers; ++k)
+            layers.push_back(k == 1 ? layer.clone()
+                                    : cv::Mat(layer.size(), CV_8UC1, cv::Scalar(k)));
+        DitherLayers(layers, c.nColorBit);
+        EXPECT_EQ(cv::norm(layers[1], expected, cv::NORM_INF), 0) << nLayers << " layers";
+        for (std::size_t k = 0; k < nLayers; ++k) {
+            if (k == 1) continue;
+            cv::Mat alone(layer.size(), CV_8UC1, cv::Scalar(k));
+            PlainDither(alone, c.nColorBit);
+            EXPECT_EQ(cv::norm(layers[k], alone, cv::NORM_INF), 0) << "layer " << k;
+        }
+    }
+    RowDither rows(static_cast<std::size_t>(c.nWidth), c.nColorBit);
+    for (int y = 0; y < layer.rows; ++y)
+        rows.Next(layer.ptr<std::uint8_t>(y));
+    EXPECT_EQ(cv::norm(layer, expected, cv::NORM_INF), 0);
+}
+
+const SameBytesCase kSameBytesCases[] = {
+    {"OneBit", 1, 97, 61, 1},    {"TwoBits", 2, 64, 33, 2}, {"FourBits", 4, 45, 70, 3},
+    {"OneDotWide", 1, 1, 40, 4}, {"OneRow", 4, 300, 1, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DitherSameBytesTest, ::testing::ValuesIn(kSameBytesCases),
+                         [](const auto& info) { return std::string(info.param.pszName); });
 
 } // namespace

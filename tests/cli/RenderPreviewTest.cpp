@@ -108,9 +108,15 @@ TEST_P(AreaReducerTest, MatchesAPlainAreaAverageWithinOneLevel) {
 }
 
 const ReduceCase kReduceCases[] = {
-    {"ExactQuarter", 64, 48, 1, 16, 12, 5},     {"FractionalBothWays", 101, 67, 1, 10, 7, 3},
-    {"ColourFractional", 97, 53, 3, 13, 11, 8}, {"OneAxisOnly", 50, 40, 1, 50, 13, 40},
-    {"AllToOnePixel", 33, 29, 3, 1, 1, 1},      {"AlmostTheSameSize", 40, 40, 1, 39, 38, 7},
+    {"ExactQuarter", 64, 48, 1, 16, 12, 5},
+    {"FractionalBothWays", 101, 67, 1, 10, 7, 3},
+    {"ColourFractional", 97, 53, 3, 13, 11, 8},
+    {"OneAxisOnly", 50, 40, 1, 50, 13, 40},
+    {"AllToOnePixel", 33, 29, 3, 1, 1, 1},
+    {"AlmostTheSameSize", 40, 40, 1, 39, 38, 7},
+    // More rows a pixel than the column sums count before they are folded into wider ones.
+    {"ManyRowsAPixel", 3, 1100, 2, 2, 3, 128},
+    {"SameSize", 9, 5, 3, 9, 5, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AreaReducerTest, ::testing::ValuesIn(kReduceCases),

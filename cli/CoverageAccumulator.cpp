@@ -5,8 +5,9 @@
 
 #include <mutex>
 
-CoverageAccumulator::CoverageAccumulator(std::uint32_t nLayers, std::uint64_t nWidth)
-    : m_nLayers(nLayers), m_nWidth(nWidth), m_layers(nLayers) {}
+CoverageAccumulator::CoverageAccumulator(std::uint32_t nLayers, std::uint64_t nWidth,
+                                         unsigned nFullDot)
+    : m_nLayers(nLayers), m_nWidth(nWidth), m_nFullDot(nFullDot), m_layers(nLayers) {}
 
 void CoverageAccumulator::Add(const PrnBand& band) {
     if (band.nPackedBits != 0) {
@@ -24,7 +25,7 @@ void CoverageAccumulator::Add(const PrnBand& band) {
                 AddDots(band.Row(k, i), nWidth, parts[k]);
             if (bTotal)
                 AddInkTotals(band.Row(0, i), band.Row(1, i), band.Row(2, i), band.Row(3, i), nWidth,
-                             total);
+                             total, m_nFullDot);
         }
         const std::lock_guard<std::mutex> lock(sumsLock);
         for (std::uint32_t k = 0; k < m_nLayers; ++k)
@@ -62,7 +63,7 @@ void CoverageAccumulator::AddPacked(const PrnBand& band) {
                 if (bTotal)
                     AddInkTotals(decoded.data(), decoded.data() + nWidth,
                                  decoded.data() + 2 * nWidth, decoded.data() + 3 * nWidth, nWidth,
-                                 total);
+                                 total, m_nFullDot);
             }
             const std::lock_guard<std::mutex> lock(sumsLock);
             for (std::uint32_t k = 0; k < m_nLayers; ++k)
@@ -76,11 +77,11 @@ std::vector<LayerCoverage> CoverageAccumulator::Layers() const {
     std::vector<LayerCoverage> coverage;
     coverage.reserve(m_nLayers);
     for (const DotSums& sums : m_layers)
-        coverage.push_back(CoverageOf(sums, m_nRows * m_nWidth));
+        coverage.push_back(CoverageOf(sums, m_nRows * m_nWidth, m_nFullDot));
     return coverage;
 }
 
 std::optional<TotalInk> CoverageAccumulator::Total() const {
     if (m_nLayers < 4) return std::nullopt;
-    return TotalInkOf(m_total, m_nRows * m_nWidth);
+    return TotalInkOf(m_total, m_nRows * m_nWidth, m_nFullDot);
 }

@@ -11,8 +11,8 @@
 
 class CoverageAccumulator {
 public:
-    // For nLayers layers of nWidth dots a row.
-    CoverageAccumulator(std::uint32_t nLayers, std::uint64_t nWidth);
+    // For nLayers layers of nWidth dots a row, whose full dots (100 % ink) read back as nFullDot.
+    CoverageAccumulator(std::uint32_t nLayers, std::uint64_t nWidth, unsigned nFullDot = kFullDot);
 
     // Adds the rows of a band that holds every layer, decoded or packed; the work is shared among
     // the cores.
@@ -29,6 +29,7 @@ private:
 
     std::uint32_t m_nLayers;
     std::uint64_t m_nWidth;
+    unsigned m_nFullDot;
     std::uint64_t m_nRows = 0;
     std::vector<DotSums> m_layers;
     InkSums m_total;

@@ -371,7 +371,12 @@ int RunInfo(const CliArgs& args, Progress& progress) {
         // At 1 bit a dot the coverage is counted on the packed bits, without decoding; the
         // region figures need the dots decoded.
         if (!stats && h.nColorBit == 1) reader.KeepPacked();
-        CoverageAccumulator coverage(h.nColor, h.nWidth);
+        // Ink is measured in codes of the file's depth: a full dot is 100 % at every depth.
+        const unsigned nFullDot =
+            DotCodes::IsSupportedDepth(h.nColorBit)
+                ? DotCodes::ReadBackValue(h.nColorBit, DotCodes::MaxCode(h.nColorBit))
+                : kFullDot;
+        CoverageAccumulator coverage(h.nColor, h.nWidth, nFullDot);
         progress.Begin("measuring ink coverage of " + report.sPath);
         for (PrnBand band; reader.Next(band);) {
             coverage.Add(band);

@@ -69,19 +69,19 @@ double Percent(std::uint64_t nPart, std::uint64_t nWhole) {
 
 } // namespace
 
-LayerCoverage CoverageOf(const DotSums& sums, std::uint64_t nDots) {
+LayerCoverage CoverageOf(const DotSums& sums, std::uint64_t nDots, unsigned nFullDot) {
     LayerCoverage c;
     if (nDots == 0) return c;
     // Both sums stay below 2^53, so they and the shares are exact in double.
-    c.dMeanInkPercent = Percent(sums.nInk, nDots * 255);
+    c.dMeanInkPercent = Percent(sums.nInk, nDots * nFullDot);
     c.dInkedPercent = Percent(sums.nInked, nDots);
     return c;
 }
 
-TotalInk TotalInkOf(const InkSums& sums, std::uint64_t nDots) {
+TotalInk TotalInkOf(const InkSums& sums, std::uint64_t nDots, unsigned nFullDot) {
     TotalInk total;
     if (nDots == 0) return total;
-    total.dMaxPercent = sums.nMax * 100.0 / 255.0;
+    total.dMaxPercent = sums.nMax * 100.0 / nFullDot;
     total.dAbove300Percent = Percent(sums.nAbove, nDots);
     return total;
 }
@@ -111,8 +111,8 @@ std::vector<LayerCoverage> MeasureLayers(const std::vector<cv::Mat>& layers) {
 }
 
 void AddInkTotals(const std::uint8_t* pC, const std::uint8_t* pM, const std::uint8_t* pY,
-                  const std::uint8_t* pK, std::size_t nDots, InkSums& totals) {
-    constexpr unsigned kThreeInks = 3 * 255; // a sum above this is above 300 %
+                  const std::uint8_t* pK, std::size_t nDots, InkSums& totals, unsigned nFullDot) {
+    const unsigned nThreeInks = 3 * nFullDot; // a sum above this is above 300 %
     while (nDots > 0) {
         const std::size_t nBlock = std::min(nDots, kBlockDots);
         std::uint16_t nMax = 0;
@@ -120,7 +120,7 @@ void AddInkTotals(const std::uint8_t* pC, const std::uint8_t* pM, const std::uin
         for (std::size_t i = 0; i < nBlock; ++i) {
             const auto nSum = static_cast<std::uint16_t>(pC[i] + pM[i] + pY[i] + pK[i]);
             nMax = std::max(nMax, nSum);
-            nAbove += nSum > kThreeInks ? 1u : 0u;
+            nAbove += nSum > nThreeInks ? 1u : 0u;
         }
         totals.nMax = std::max<unsigned>(totals.nMax, nMax);
         totals.nAbove += nAbove;

@@ -8,12 +8,12 @@
 #include <vector>
 
 struct LayerCoverage {
-    double dMeanInkPercent = 0; // mean dot value, 255 = 100 %
+    double dMeanInkPercent = 0; // mean dot value, a full dot = 100 %
     double dInkedPercent = 0;   // share of dots with any ink (value > 0)
 };
 
 struct TotalInk {
-    double dMaxPercent = 0;      // largest sum of layers 0-3 over all dots, 255 = 100 % per ink
+    double dMaxPercent = 0; // largest sum of layers 0-3 over all dots, a full dot = 100 % per ink
     double dAbove300Percent = 0; // share of dots whose sum is above 300 %
 };
 
@@ -49,15 +49,20 @@ struct InkSums {
 
 // Adds nDots 8-bit dots to `sums`.
 void AddDots(const std::uint8_t* pDots, std::size_t nDots, DotSums& sums);
-// Adds nDots dots of the four inks, one run of each, to `sums`.
+// The dot value of a full dot, 100 % ink: 255 at every depth but 4 bits a dot, whose largest
+// code reads back as 240.
+constexpr unsigned kFullDot = 255;
+// Adds nDots dots of the four inks, one run of each, to `sums`; above 300 % means a sum above
+// three full dots of nFullDot.
 void AddInkTotals(const std::uint8_t* pC, const std::uint8_t* pM, const std::uint8_t* pY,
-                  const std::uint8_t* pK, std::size_t nDots, InkSums& sums);
+                  const std::uint8_t* pK, std::size_t nDots, InkSums& sums,
+                  unsigned nFullDot = kFullDot);
 // Adds one row of packed 1-bit dots of each of nLayers layers (ppRows[k]: nBytes bytes as stored,
 // the first dot in the high bit; nWidth dots, bytes and bits past them ignored) to pSums[k], and
 // with pTotal the total of layers 0-3 (nLayers >= 4), as the decoded dots would add: counting set
 // bits instead of decoding.
 void AddPackedOneBitRow(const std::uint8_t* const* ppRows, std::uint32_t nLayers,
                         std::size_t nBytes, std::size_t nWidth, DotSums* pSums, InkSums* pTotal);
-// The figures of a layer of nDots dots (no ink when it has none).
-LayerCoverage CoverageOf(const DotSums& sums, std::uint64_t nDots);
-TotalInk TotalInkOf(const InkSums& sums, std::uint64_t nDots);
+// The figures of a layer of nDots dots (no ink when it has none), a dot of nFullDot being 100 %.
+LayerCoverage CoverageOf(const DotSums& sums, std::uint64_t nDots, unsigned nFullDot = kFullDot);
+TotalInk TotalInkOf(const InkSums& sums, std::uint64_t nDots, unsigned nFullDot = kFullDot);

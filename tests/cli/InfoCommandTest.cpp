@@ -69,6 +69,46 @@ TEST_F(InfoCommandTest, JsonHasTheDocumentedKeys) {
     EXPECT_EQ(r.sOut.substr(r.sOut.size() - 2), "}\n");
 }
 
+// Ink is measured in codes of the file's depth, so a full dot is 100 % at every depth (a 4-bit
+// full dot reads back as 240, not 255) and the total-ink limit counts in the same codes.
+struct DepthCase {
+    const char* pszName;
+    unsigned nColorBit;
+    std::uint8_t nBlack; // every dot of layer 3; layers 0-2 are KnownLayers' (0 or 255)
+    std::vector<const char*> expected;
+};
+
+class InfoDepthTest : public CliFixture, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(InfoDepthTest, MeasuresInCodesOfTheDepth) {
+    std::vector<cv::Mat> layers = KnownLayers();
+    layers[3].setTo(GetParam().nBlack);
+    WritePrn("depth.prn", layers, GetParam().nColorBit);
+    CliResult r = Run({"info", "depth.prn", "--json"});
+    ASSERT_EQ(r.nStatus, 0) << r.sErr;
+    // Layer 0 is full everywhere; its figure comes first.
+    EXPECT_TRUE(Contains(r.sOut, "\"mean_ink_percent\": 100.0000")) << r.sOut;
+    for (const char* pPart : GetParam().expected)
+        EXPECT_TRUE(Contains(r.sOut, pPart)) << pPart << "\n" << r.sOut;
+}
+
+const DepthCase kDepthCases[] = {
+    {"OneBit", 1, 128, {"\"max_percent\": 400.0000", "\"above_300_percent\": 25.0000"}},
+    {"TwoBits", 2, 128, {"\"mean_ink_percent\": 66.6667", "\"max_percent\": 366.6667"}},
+    {"FourBits", 4, 128, {"\"mean_ink_percent\": 53.3333", "\"max_percent\": 353.3333"}},
+    // Three full dots and code 1 of 15: 306.7 %, above the limit (as 240 x 3 + 16 it is not
+    // above three times 255).
+    {"FourBitsJustAboveTheLimit",
+     4,
+     16,
+     {"\"mean_ink_percent\": 6.6667", "\"max_percent\": 306.6667",
+      "\"above_300_percent\": 25.0000"}},
+    {"EightBits", 8, 128, {"\"mean_ink_percent\": 50.1961", "\"max_percent\": 350.1961"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Depths, InfoDepthTest, ::testing::ValuesIn(kDepthCases),
+                         [](const auto& info) { return std::string(info.param.pszName); });
+
 TEST_F(InfoCommandTest, FewerThanFourLayersHaveNoTotalInk) {
     WritePrn("two.prn", {KnownLayers()[0], KnownLayers()[1]});
     CliResult text = Run({"info", "two.prn"});

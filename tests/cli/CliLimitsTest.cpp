@@ -373,9 +373,8 @@ const StreamingCase kStreamingCases[] = {
      {"info", "--json", "--region", "0,0,32768,2000"},
      [](const fs::path&, const GuardedResult& r) {
          // Rows 7 and 1000 + 100 k of the region's 2000 are inked in layer k; row 7 in all four.
-         for (const char* pszPart :
-              {"\"dots\": 65536000", "\"mean_ink_percent\": 0.1000", "\"max_percent\": 400.0000",
-               "\"above_limit_dots\": 32768"})
+         for (const char* pszPart : {"\"dots\": 65536000", "\"mean_ink_percent\": 0.1000",
+                                     "\"max_percent\": 400.0000", "\"above_limit_dots\": 32768"})
              EXPECT_TRUE(Has(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
      }},
     {"info_window_11",
@@ -383,8 +382,8 @@ const StreamingCase kStreamingCases[] = {
      [](const fs::path&, const GuardedResult& r) {
          // The windows of row 2 are clipped to rows 0-7, of which row 7 holds all four inks:
          // 400 % over 8 rows, the most any window holds.
-         for (const char* pszPart : {"\"window\": 11", "\"max_percent\": 50.0000",
-                                     "\"above_limit_dots\": 0"})
+         for (const char* pszPart :
+              {"\"window\": 11", "\"max_percent\": 50.0000", "\"above_limit_dots\": 0"})
              EXPECT_TRUE(Has(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
      }},
     {"render_layer_png",

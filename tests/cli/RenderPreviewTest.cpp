@@ -154,7 +154,9 @@ TEST_F(RenderPreviewTest, ACheckerboardBecomesFlatGrey) {
             cv::minMaxLoc(plane, &dMin, &dMax);
             EXPECT_LE(dMax - dMin, 1) << args[2] << " channel " << ch;
         }
-        if (preview.channels() == 1) EXPECT_NEAR(dMin, 127.5, 1) << args[2];
+        if (preview.channels() == 1) {
+            EXPECT_NEAR(dMin, 127.5, 1) << args[2];
+        }
     }
 }
 

@@ -11,6 +11,24 @@
 
 namespace {
 
+// The figures gathered band by band equal those of the whole decoded layers, exactly.
+void ExpectFiguresOfWholeLayers(const CoverageAccumulator& accumulator,
+                                const std::vector<cv::Mat>& layers) {
+    const std::vector<LayerCoverage> whole = MeasureLayers(layers);
+    const std::vector<LayerCoverage> gathered = accumulator.Layers();
+    ASSERT_EQ(gathered.size(), whole.size());
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+        EXPECT_EQ(gathered[k].dMeanInkPercent, whole[k].dMeanInkPercent) << "layer " << k;
+        EXPECT_EQ(gathered[k].dInkedPercent, whole[k].dInkedPercent) << "layer " << k;
+    }
+    const std::optional<TotalInk> wholeTotal = MeasureTotalInk(layers);
+    const std::optional<TotalInk> gatheredTotal = accumulator.Total();
+    ASSERT_EQ(gatheredTotal.has_value(), wholeTotal.has_value());
+    if (!wholeTotal) return;
+    EXPECT_EQ(gatheredTotal->dMaxPercent, wholeTotal->dMaxPercent);
+    EXPECT_EQ(gatheredTotal->dAbove300Percent, wholeTotal->dAbove300Percent);
+}
+
 struct BandCase {
     const char* pName;
     int nLayers;
@@ -49,19 +67,7 @@ TEST_P(CoverageAccumulatorTest, BandsGiveTheWholeLayerFiguresExactly) {
         }
         accumulator.Add(band);
     }
-    const std::vector<LayerCoverage> whole = MeasureLayers(layers);
-    const std::vector<LayerCoverage> banded = accumulator.Layers();
-    ASSERT_EQ(banded.size(), whole.size());
-    for (std::size_t k = 0; k < whole.size(); ++k) {
-        EXPECT_EQ(banded[k].dMeanInkPercent, whole[k].dMeanInkPercent) << "layer " << k;
-        EXPECT_EQ(banded[k].dInkedPercent, whole[k].dInkedPercent) << "layer " << k;
-    }
-    const std::optional<TotalInk> wholeTotal = MeasureTotalInk(layers);
-    const std::optional<TotalInk> bandedTotal = accumulator.Total();
-    ASSERT_EQ(bandedTotal.has_value(), wholeTotal.has_value());
-    if (!wholeTotal) return;
-    EXPECT_EQ(bandedTotal->dMaxPercent, wholeTotal->dMaxPercent);
-    EXPECT_EQ(bandedTotal->dAbove300Percent, wholeTotal->dAbove300Percent);
+    ExpectFiguresOfWholeLayers(accumulator, layers);
 }
 
 const BandCase kBandCases[] = {
@@ -125,19 +131,7 @@ TEST_P(PackedCoverageTest, CountsAsTheDecodedDots) {
         }
         accumulator.Add(band);
     }
-    const std::vector<LayerCoverage> whole = MeasureLayers(decoded);
-    const std::vector<LayerCoverage> packed = accumulator.Layers();
-    ASSERT_EQ(packed.size(), whole.size());
-    for (std::size_t k = 0; k < whole.size(); ++k) {
-        EXPECT_EQ(packed[k].dMeanInkPercent, whole[k].dMeanInkPercent) << "layer " << k;
-        EXPECT_EQ(packed[k].dInkedPercent, whole[k].dInkedPercent) << "layer " << k;
-    }
-    const std::optional<TotalInk> wholeTotal = MeasureTotalInk(decoded);
-    const std::optional<TotalInk> packedTotal = accumulator.Total();
-    ASSERT_EQ(packedTotal.has_value(), wholeTotal.has_value());
-    if (!wholeTotal) return;
-    EXPECT_EQ(packedTotal->dMaxPercent, wholeTotal->dMaxPercent);
-    EXPECT_EQ(packedTotal->dAbove300Percent, wholeTotal->dAbove300Percent);
+    ExpectFiguresOfWholeLayers(accumulator, decoded);
 }
 
 const PackedCase kPackedCases[] = {

@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TINTARIUM_AVX2_KERNELS 1
+#endif
 
 namespace {
 
@@ -49,11 +53,62 @@ void WindowMaxAndAbove(const std::uint16_t* pHigh, const std::uint16_t* pLow, in
     nAbove = a;
 }
 
+#if defined(TINTARIUM_AVX2_KERNELS)
+// SumAndCountLayers below on 32 dots at a time, for the processors that have AVX2: the dots
+// [0, returned) done, the rest left to the caller.
+__attribute__((target("avx2"))) int SumAndCountLayersAvx2(const std::uint8_t* const* ppRows,
+                                                          int nLayers, int nOffset, int n,
+                                                          std::uint16_t* pOut, LayerTally* pLayers,
+                                                          unsigned nStep) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(StepMultiplier(nStep)));
+    __m256i sums[8], inked[8];
+    for (int l = 0; l < nLayers; ++l)
+        sums[l] = inked[l] = zero;
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        __m256i lo = zero, hi = zero;
+        for (int l = 0; l < nLayers; ++l) {
+            const __m256i v =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ppRows[l] + nOffset + x));
+            sums[l] = _mm256_add_epi64(sums[l], _mm256_sad_epu8(v, zero));
+            inked[l] = _mm256_add_epi64(inked[l], _mm256_sad_epu8(_mm256_min_epu8(v, one), zero));
+            lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+            hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
+        }
+        if (nStep > 1) {
+            lo = _mm256_mulhi_epu16(lo, multiplier);
+            hi = _mm256_mulhi_epu16(hi, multiplier);
+        }
+        // The unpacks work within each 128-bit half: lo holds dots 0-7 and 16-23, hi 8-15 and
+        // 24-31.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + x),
+                            _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + x + 16),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    for (int l = 0; l < nLayers; ++l) {
+        alignas(32) std::uint64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums[l]);
+        pLayers[l].nSum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), inked[l]);
+        pLayers[l].nInked += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+    return x;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // SumLayerRows for dots that are also counted: each layer's figures into pLayers too, reading each
 // dot once.
 void SumAndCountLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
                        std::uint16_t* pOut, LayerTally* pLayers, unsigned nStep) {
     int x = 0;
+#if defined(TINTARIUM_AVX2_KERNELS)
+    if (kHaveAvx2) x = SumAndCountLayersAvx2(ppRows, nLayers, nOffset, n, pOut, pLayers, nStep);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi8(1);

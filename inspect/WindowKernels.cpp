@@ -1,5 +1,7 @@
 #include "inspect/WindowKernels.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -115,4 +117,109 @@ void DivideTotals(std::uint16_t* p, int n, unsigned nStep) {
     const std::uint32_t nMultiplier = StepMultiplier(nStep);
     for (int x = 0; x < n; ++x)
         p[x] = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
+}
+
+namespace {
+
+// pOut[x] = p[x] + p[x + nDistance] for x in [0, n).
+TINTARIUM_VECTOR_CLONES
+void PairSums(const std::uint16_t* p, int nDistance, int n, std::uint16_t* pOut) {
+    const std::uint16_t* q = p + nDistance;
+    for (int x = 0; x < n; ++x)
+        pOut[x] = static_cast<std::uint16_t>(p[x] + q[x]);
+}
+
+// pOut[x] += p[x] for x in [0, n).
+TINTARIUM_VECTOR_CLONES
+void AddRun(const std::uint16_t* p, int n, std::uint16_t* pOut) {
+    for (int x = 0; x < n; ++x)
+        pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
+}
+
+} // namespace
+
+void RunSums(const std::uint16_t* pIn, int n, int nSide, std::uint16_t* pOut,
+             std::uint16_t* pScratchA, std::uint16_t* pScratchB) {
+    const int nOut = n - nSide + 1;
+    if (nOut <= 0 || nSide <= 0) return;
+    // pRun[x] holds the sum of nRun entries from x, for x in [0, n - nRun]; the binary digits
+    // of nSide taken so far cover nOffset entries of each window.
+    const std::uint16_t* pRun = pIn;
+    int nRun = 1, nOffset = 0;
+    bool bFirst = true;
+    std::uint16_t* pNext = pScratchA;
+    for (;;) {
+        if (nSide & nRun) {
+            if (bFirst)
+                std::copy(pRun + nOffset, pRun + nOffset + nOut, pOut);
+            else
+                AddRun(pRun + nOffset, nOut, pOut);
+            bFirst = false;
+            nOffset += nRun;
+        }
+        if (nSide < 2 * nRun) break;
+        PairSums(pRun, nRun, n - 2 * nRun + 1, pNext);
+        pRun = pNext;
+        pNext = pNext == pScratchA ? pScratchB : pScratchA;
+        nRun *= 2;
+    }
+}
+
+namespace {
+
+// The window's side known to the compiler, so that it adds the columns in registers, many
+// windows to a vector.
+template <int kSide>
+inline __attribute__((always_inline)) void
+FixedWindowMaxAndAbove(const std::uint16_t* pColumn, int n, std::uint16_t nLimit,
+                       std::uint32_t& nMax, std::uint32_t& nAbove) {
+    std::uint16_t m = 0;
+    std::uint32_t a = 0;
+    // Counted in 16 bits, as wide as the sums, over blocks short enough for that.
+    for (int nBlock = 0; nBlock < n; nBlock += 65535) {
+        const int nEnd = std::min(n, nBlock + 65535);
+        std::uint16_t nBlockAbove = 0;
+        for (int x = nBlock; x < nEnd; ++x) {
+            std::uint16_t w = pColumn[x];
+            for (int k = 1; k < kSide; ++k)
+                w = static_cast<std::uint16_t>(w + pColumn[x + k]);
+            m = std::max(m, w);
+            nBlockAbove = static_cast<std::uint16_t>(nBlockAbove + (w > nLimit));
+        }
+        a += nBlockAbove;
+    }
+    nMax = m;
+    nAbove = a;
+}
+
+} // namespace
+
+TINTARIUM_VECTOR_CLONES
+bool SmallWindowMaxAndAbove(const std::uint16_t* pColumn, int n, int nSide, std::uint16_t nLimit,
+                            std::uint32_t& nMax, std::uint32_t& nAbove) {
+    switch (nSide) {
+    case 3:
+        FixedWindowMaxAndAbove<3>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 5:
+        FixedWindowMaxAndAbove<5>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 7:
+        FixedWindowMaxAndAbove<7>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 9:
+        FixedWindowMaxAndAbove<9>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 11:
+        FixedWindowMaxAndAbove<11>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 13:
+        FixedWindowMaxAndAbove<13>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 15:
+        FixedWindowMaxAndAbove<15>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -38,3 +38,16 @@ void DivideTotals(std::uint16_t* p, int n, unsigned nStep);
 inline std::uint32_t StepMultiplier(unsigned nStep) {
     return (65536u + nStep - 1) / nStep;
 }
+
+// pOut[x] = pIn[x] + pIn[x + 1] + ... + pIn[x + nSide - 1] for x in [0, n - nSide], in 16 bits
+// (wrapping): the sums of runs of 2, 4, 8, ... built by pairs, and those of nSide's binary digits
+// added up, each a vectorised pass without a chain from one lane to the next. pScratchA and
+// pScratchB hold n entries each.
+void RunSums(const std::uint16_t* pIn, int n, int nSide, std::uint16_t* pOut,
+             std::uint16_t* pScratchA, std::uint16_t* pScratchB);
+
+// For windows of nSide columns (3 to 15, odd): the largest of the 16-bit window sums
+// pColumn[x] + ... + pColumn[x + nSide - 1] for x in [0, n) and how many are above nLimit, in
+// one pass; false, with nothing done, for other sides.
+bool SmallWindowMaxAndAbove(const std::uint16_t* pColumn, int n, int nSide, std::uint16_t nLimit,
+                            std::uint32_t& nMax, std::uint32_t& nAbove);

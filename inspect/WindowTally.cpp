@@ -37,17 +37,15 @@ void WindowMaxAndAbove(const std::uint32_t* pHigh, const std::uint32_t* pLow, in
     nAbove = a;
 }
 
-// The largest of the 16-bit window sums pHigh[i] - pLow[i] (wrapping) and how many are above
-// nLimit.
+// The largest of the 16-bit window sums pSums[0, n) and how many are above nLimit.
 TINTARIUM_VECTOR_CLONES
-void WindowMaxAndAbove(const std::uint16_t* pHigh, const std::uint16_t* pLow, int n,
-                       std::uint16_t nLimit, std::uint32_t& nMax, std::uint32_t& nAbove) {
+void WindowMaxAndAbove(const std::uint16_t* pSums, int n, std::uint16_t nLimit, std::uint32_t& nMax,
+                       std::uint32_t& nAbove) {
     std::uint16_t m = 0;
     std::uint32_t a = 0;
     for (int i = 0; i < n; ++i) {
-        const std::uint16_t s = static_cast<std::uint16_t>(pHigh[i] - pLow[i]);
-        m = std::max(m, s);
-        a += s > nLimit;
+        m = std::max(m, pSums[i]);
+        a += pSums[i] > nLimit;
     }
     nMax = m;
     nAbove = a;
@@ -257,7 +255,8 @@ WindowTally::WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int
     m_ring.resize(nCols * static_cast<std::size_t>(2 * nHalf + 1));
     if (m_bNarrow) {
         m_column16.assign(nCols, 0);
-        m_prefix16.resize(nCols + 1);
+        m_windows16.resize(nCols);
+        m_scratch16.resize(2 * nCols);
         m_new.resize(nCols);
     } else if (nHalf > 0) {
         m_column.assign(nCols, 0);
@@ -386,38 +385,54 @@ void WindowTally::TallyRow() {
 
 void WindowTally::TallyRowNarrow() {
     const int h = m_nHalf;
+    const int nSide = 2 * h + 1;
     const int nRows = m_nNextIn - m_nLow;
-    std::uint16_t* pPrefix = m_prefix16.data();
-    // Wrapping sums in codes: a difference of two is exact, as every window's fits in 15 bits.
-    RunningSums(m_column16.data(), m_nCols, pPrefix);
-
+    const std::uint16_t* pColumn = m_column16.data();
     const int nWidth = m_nJobWidth;
     const std::uint64_t nStep = m_nStep;
     const int nInnerBegin = std::max(m_nX, h);
     const int nInnerEnd = std::max(nInnerBegin, std::min(m_nX + m_nWidth, nWidth - h));
     TotalTally& tally = m_tally;
-    const auto clipped = [&](int x) {
-        const int a = std::max(0, x - h);
-        const int b = static_cast<int>(std::min<std::int64_t>(nWidth, std::int64_t{x} + h + 1));
-        const std::uint64_t nSum =
-            static_cast<std::uint16_t>(pPrefix[b - m_nLeft] - pPrefix[a - m_nLeft]) * nStep;
-        const std::uint64_t nDots = static_cast<std::uint64_t>(nRows) * (b - a);
-        tally.Offer(nSum, nDots);
-        tally.nAbove += nSum * 100 > m_nScaledLimit * nDots;
+
+    // Windows that the job's edges clip, dots from left to right: their columns [a, b) only
+    // grow at either end, so each sum follows from the last.
+    const auto clipped = [&](int xBegin, int xEnd) {
+        int a = std::max(0, xBegin - h), b = a;
+        std::uint64_t nCodes = 0;
+        for (int x = xBegin; x < xEnd; ++x) {
+            const int na = std::max(0, x - h);
+            const int nb =
+                static_cast<int>(std::min<std::int64_t>(nWidth, std::int64_t{x} + h + 1));
+            for (; b < nb; ++b)
+                nCodes += pColumn[b - m_nLeft];
+            for (; a < na; ++a)
+                nCodes -= pColumn[a - m_nLeft];
+            const std::uint64_t nSum = nCodes * nStep;
+            const std::uint64_t nDots = static_cast<std::uint64_t>(nRows) * (b - a);
+            tally.Offer(nSum, nDots);
+            tally.nAbove += nSum * 100 > m_nScaledLimit * nDots;
+        }
     };
-    for (int x = m_nX; x < std::min(nInnerBegin, m_nX + m_nWidth); ++x)
-        clipped(x);
-    const std::uint64_t nDots = static_cast<std::uint64_t>(nRows) * (2 * h + 1);
-    // Codes c are over the limit when 100 c step > scaled limit x dots.
-    const std::uint16_t nLimit = static_cast<std::uint16_t>(std::min<std::uint64_t>(
-        m_nScaledLimit * nDots / (100 * nStep), std::numeric_limits<std::uint16_t>::max()));
-    const std::uint16_t* pHigh = pPrefix + (nInnerBegin - m_nLeft + h + 1);
-    const std::uint16_t* pLow = pPrefix + (nInnerBegin - m_nLeft - h);
+    clipped(m_nX, std::min(nInnerBegin, m_nX + m_nWidth));
+
     const int n = nInnerEnd - nInnerBegin;
-    std::uint32_t nMax = 0, nAbove = 0;
-    WindowMaxAndAbove(pHigh, pLow, std::max(n, 0), nLimit, nMax, nAbove);
-    if (n > 0) tally.Offer(nMax * nStep, nDots);
-    tally.nAbove += nAbove;
-    for (int x = std::max(nInnerEnd, m_nX); x < m_nX + m_nWidth; ++x)
-        clipped(x);
+    if (n > 0) {
+        // The window of dot x covers columns [x - h, x + h]; in 16 bits, as every window's codes
+        // fit in 15.
+        const std::uint16_t* pFirst = pColumn + (nInnerBegin - h - m_nLeft);
+        const std::uint64_t nDots = static_cast<std::uint64_t>(nRows) * nSide;
+        // Codes c are over the limit when 100 c step > scaled limit x dots.
+        const std::uint16_t nLimit = static_cast<std::uint16_t>(std::min<std::uint64_t>(
+            m_nScaledLimit * nDots / (100 * nStep), std::numeric_limits<std::uint16_t>::max()));
+        std::uint32_t nMax = 0, nAbove = 0;
+        if (!SmallWindowMaxAndAbove(pFirst, n, nSide, nLimit, nMax, nAbove)) {
+            std::uint16_t* pWindows = m_windows16.data();
+            RunSums(pFirst, n + nSide - 1, nSide, pWindows, m_scratch16.data(),
+                    m_scratch16.data() + m_nCols);
+            WindowMaxAndAbove(pWindows, n, nLimit, nMax, nAbove);
+        }
+        tally.Offer(nMax * nStep, nDots);
+        tally.nAbove += nAbove;
+    }
+    clipped(std::max(nInnerEnd, m_nX), m_nX + m_nWidth);
 }

@@ -89,6 +89,7 @@ private:
     std::vector<std::uint32_t> m_prefix;   // running sums of the column sums (wrapping)
     std::vector<std::uint16_t> m_new;      // the per-dot totals of the row coming in
     std::vector<std::uint16_t> m_column16; // narrow: the column sums, in codes
-    std::vector<std::uint16_t> m_prefix16; // narrow: their running sums (wrapping)
+    std::vector<std::uint16_t> m_windows16; // narrow: the window sums of a row, in codes
+    std::vector<std::uint16_t> m_scratch16; // narrow: the runs they are built from
     TotalTally m_tally;
 };

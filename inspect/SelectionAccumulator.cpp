@@ -70,11 +70,11 @@ std::optional<SelectionAccumulator> SelectionAccumulator::Plan(const JobShape& s
         const int xa = r.nX + static_cast<int>(std::int64_t{r.nWidth} * s / nStrips);
         const int xb = r.nX + static_cast<int>(std::int64_t{r.nWidth} * (s + 1) / nStrips);
         Strip strip{WindowTally(shape.nWidth, shape.nHeight, shape.nLayers, xa, r.nY, xb - xa,
-                                r.nHeight, h, nScaledLimit),
+                                r.nHeight, h, nScaledLimit, a.m_nStep),
                     std::nullopt, std::vector<LayerTally>(static_cast<std::size_t>(shape.nLayers))};
         if (shape.nLayers > 4)
             strip.firstFour.emplace(shape.nWidth, shape.nHeight, 4, xa, r.nY, xb - xa, r.nHeight, h,
-                                    nScaledLimit);
+                                    nScaledLimit, a.m_nStep);
         a.m_strips.push_back(std::move(strip));
     }
     a.m_nFirstRow = a.m_nNextRow = a.m_strips.front().all.FirstRow();

@@ -1,8 +1,10 @@
 #pragma once
 // The total ink of the chosen plates over a square sampling window around each dot of a row,
-// the window clipped at the job's edges, for rows asked for from top to bottom: column sums over
-// the window's rows slid down one row at a time (a row added, a row taken away), and window sums
-// across the row from running sums of the columns.
+// the window clipped at the job's edges, for rows asked for from top to bottom. Each row's
+// per-dot totals are summed once into 16 bits and kept in a ring of the window's rows; column
+// sums over the window's rows slide down a row at a time (the entering row's totals added, the
+// leaving row's taken away, in one pass), and window sums across the row come from running sums
+// of the columns. Rows passed over on the way down only move the column sums.
 #include "inspect/InspectedJob.h"
 
 #include <cstdint>
@@ -10,23 +12,36 @@
 
 class SlidingWindowSums {
 public:
-    // Windows of nWindow x nWindow dots (odd, 1..101) for the dots [x0, x1) of a row.
+    // Windows of nWindow x nWindow dots (odd, 1..101) for the dots [x0, x1) of a row; at most 8
+    // plates.
     SlidingWindowSums(const InspectedJob& job, const std::vector<int>& plates, int x0, int x1,
                       int nWindow);
 
     // The sums of dot values over the windows of the dots [x0, x1) of row y, and how many dots
-    // each window holds, into pSums and pDots (x1 - x0 entries each). Cheapest when y is the row
-    // after the one asked for last.
+    // each window holds, into pSums and pDots (x1 - x0 entries each). Cheapest when y is at most
+    // a window's height below the row asked for last.
     void Row(int y, std::uint32_t* pSums, std::uint32_t* pDots);
 
 private:
-    void AddRow(int y, bool bAdd);
+    // The column sums made those of row y: stepped down from the last row when it is near above,
+    // otherwise summed afresh.
+    void MoveTo(int y);
+    // The column sums of the row below the current one.
+    void StepDown();
+    void RowTotals(int y, std::uint16_t* pOut);
+    std::uint16_t* Slot(int y) {
+        return m_ring.data() +
+               static_cast<std::size_t>(y % m_nSide) * static_cast<std::size_t>(m_nCols);
+    }
 
     const InspectedJob& m_job;
+    std::vector<const std::uint8_t*> m_rowScratch; // one row pointer per plate
     std::vector<const cv::Mat*> m_layers;
-    int m_nX0, m_nX1, m_nHalf;
-    int m_nLeft, m_nCols; // the columns the windows reach
-    int m_nLastRow = -1;  // the row the column sums are for, -1 before the first
-    std::vector<std::uint32_t> m_column;
+    int m_nX0, m_nX1, m_nHalf, m_nSide;
+    int m_nLeft, m_nCols;                // the columns the windows reach
+    int m_nLastRow = -1;                 // the row the column sums are for, -1 before the first
+    std::vector<std::uint16_t> m_ring;   // per-dot totals of the window's rows, row r at r % side
+    std::vector<std::uint16_t> m_new;    // the per-dot totals of the row coming in
+    std::vector<std::uint32_t> m_column; // the column sums over the window's rows
     std::vector<std::uint32_t> m_prefix; // running sums of the columns (wrapping)
 };

@@ -30,6 +30,13 @@ public:
         return m_bActive && nSum * 100 > m_nLimit * nDots * m_nFull;
     }
 
+    // The largest sum of dot values over nDots dots that is not over the limit (the most a
+    // window's sum can be when the overlay is off): a loop over windows of mostly one size
+    // compares each sum with this rather than multiplying.
+    std::uint64_t MostNotOver(std::uint64_t nDots) const {
+        return m_bActive ? m_nLimit * nDots * m_nFull / 100 : UINT64_MAX;
+    }
+
     // How strongly (0..256) to mark a place whose dot values sum to nSum over nDots dots.
     unsigned Alpha(std::uint64_t nSum, std::uint64_t nDots) const;
 

@@ -100,6 +100,18 @@ std::optional<int> WholePixels(double dFrom, double dTo, double dScale) {
     return static_cast<int>(dRounded);
 }
 
+// Blends the dots pDots[0, n) whose window sums are over the limit toward the overlay colour.
+// Windows of one size follow each other along a row, so the limit's sum is worked out once a run.
+void MarkOverLimit(const TotalInkOverlay& overlay, const std::uint32_t* pSums,
+                   const std::uint32_t* pCounts, int n, std::uint32_t* pDots) {
+    std::uint32_t nCount = 0;
+    std::uint64_t nMost = overlay.MostNotOver(0);
+    for (int i = 0; i < n; ++i) {
+        if (pCounts[i] != nCount) nCount = pCounts[i], nMost = overlay.MostNotOver(nCount);
+        if (pSums[i] > nMost) pDots[i] = overlay.Blend(pDots[i], overlay.Alpha(pSums[i], nCount));
+    }
+}
+
 } // namespace
 
 bool ViewRenderer::FrameKey::operator==(const FrameKey& o) const {
@@ -264,13 +276,8 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
                         std::uint32_t* pDots = dots.data();
                         shader.ShadeRow(m_job, y, x0, nDots, pDots);
                         if (bOverlay) {
-                            const std::uint32_t* pSums = s.sums.data();
-                            const std::uint32_t* pCounts = s.counts.data();
                             windows->Row(y, s.sums.data(), s.counts.data());
-                            for (int i = 0; i < nDots; ++i)
-                                if (overlay.IsOver(pSums[i], pCounts[i]))
-                                    pDots[i] = overlay.Blend(pDots[i],
-                                                             overlay.Alpha(pSums[i], pCounts[i]));
+                            MarkOverLimit(overlay, s.sums.data(), s.counts.data(), nDots, pDots);
                         }
                         for (int px = 0; px < nRectW; ++px)
                             pPixels[px] = pDots[pCols[px]];
@@ -483,20 +490,20 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                     }
                 } else if (y >= 0 && bDotOverlay) {
                     if (y != nWindowRow) {
-                        // Stepping through the rows skipped costs less than summing a window
-                        // afresh.
-                        if (nWindowRow != INT_MIN && y > nWindowRow && y - nWindowRow <= nWindow)
-                            for (int r = nWindowRow + 1; r < y; ++r)
-                                windows->Row(r, s.sums.data(), s.counts.data());
+                        // Rows passed over only move the column sums down.
                         windows->Row(y, s.sums.data(), s.counts.data());
                         nWindowRow = y;
                     }
                     const std::uint32_t* pSums = s.sums.data();
                     const std::uint32_t* pCounts = s.counts.data();
+                    std::uint32_t nCount = 0;
+                    std::uint64_t nMost = overlay.MostNotOver(0);
                     for (int px = 0; px < nRectW; ++px) {
                         if (pCx[px] < 0) continue;
                         const std::size_t i = static_cast<std::size_t>(pCx[px] - x0);
-                        if (overlay.IsOver(pSums[i], pCounts[i]))
+                        if (pCounts[i] != nCount)
+                            nCount = pCounts[i], nMost = overlay.MostNotOver(nCount);
+                        if (pSums[i] > nMost)
                             pPixels[px] =
                                 overlay.Blend(pPixels[px], overlay.Alpha(pSums[i], pCounts[i]));
                     }

@@ -1,10 +1,16 @@
 #include "inspect/WindowTally.h"
 
+#include "inspect/WindowKernels.h"
+
 #include <algorithm>
 #include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TINTARIUM_AVX2_KERNELS 1
 #endif
 
 namespace {
@@ -16,41 +22,6 @@ namespace {
 #else
 #define TINTARIUM_VECTOR_CLONES
 #endif
-
-// pOut[x] = the sum over the layers of ppRows[l][nOffset + x], for x in [0, n).
-TINTARIUM_VECTOR_CLONES
-void SumLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
-               std::uint16_t* pOut) {
-    const std::uint8_t* p = ppRows[0] + nOffset;
-    for (int x = 0; x < n; ++x)
-        pOut[x] = p[x];
-    for (int l = 1; l < nLayers; ++l) {
-        p = ppRows[l] + nOffset;
-        for (int x = 0; x < n; ++x)
-            pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
-    }
-}
-
-TINTARIUM_VECTOR_CLONES
-void AddTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
-    for (int x = 0; x < n; ++x)
-        pColumn[x] += pT[x];
-}
-
-// The column sums take out the totals in pSlot and take in those of pNew, which pSlot then keeps.
-TINTARIUM_VECTOR_CLONES
-void ReplaceTotals(std::uint32_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n) {
-    for (int x = 0; x < n; ++x) {
-        pColumn[x] += static_cast<std::uint32_t>(pNew[x]) - pSlot[x];
-        pSlot[x] = pNew[x];
-    }
-}
-
-TINTARIUM_VECTOR_CLONES
-void SubtractTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
-    for (int x = 0; x < n; ++x)
-        pColumn[x] -= pT[x];
-}
 
 // The largest of the window sums pHigh[i] - pLow[i] (wrapping) and how many are above nLimit.
 TINTARIUM_VECTOR_CLONES
@@ -66,17 +37,83 @@ void WindowMaxAndAbove(const std::uint32_t* pHigh, const std::uint32_t* pLow, in
     nAbove = a;
 }
 
-// SumLayers for dots that are also counted: each layer's figures into pLayers too, reading each
+// The largest of the 16-bit window sums pSums[0, n) and how many are above nLimit.
+TINTARIUM_VECTOR_CLONES
+void WindowMaxAndAbove(const std::uint16_t* pSums, int n, std::uint16_t nLimit, std::uint32_t& nMax,
+                       std::uint32_t& nAbove) {
+    std::uint16_t m = 0;
+    std::uint32_t a = 0;
+    for (int i = 0; i < n; ++i) {
+        m = std::max(m, pSums[i]);
+        a += pSums[i] > nLimit;
+    }
+    nMax = m;
+    nAbove = a;
+}
+
+#if defined(TINTARIUM_AVX2_KERNELS)
+// SumAndCountLayers below on 32 dots at a time, for the processors that have AVX2: the dots
+// [0, returned) done, the rest left to the caller.
+__attribute__((target("avx2"))) int SumAndCountLayersAvx2(const std::uint8_t* const* ppRows,
+                                                          int nLayers, int nOffset, int n,
+                                                          std::uint16_t* pOut, LayerTally* pLayers,
+                                                          unsigned nStep) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(StepMultiplier(nStep)));
+    __m256i sums[8], inked[8];
+    for (int l = 0; l < nLayers; ++l)
+        sums[l] = inked[l] = zero;
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        __m256i lo = zero, hi = zero;
+        for (int l = 0; l < nLayers; ++l) {
+            const __m256i v =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ppRows[l] + nOffset + x));
+            sums[l] = _mm256_add_epi64(sums[l], _mm256_sad_epu8(v, zero));
+            inked[l] = _mm256_add_epi64(inked[l], _mm256_sad_epu8(_mm256_min_epu8(v, one), zero));
+            lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+            hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
+        }
+        if (nStep > 1) {
+            lo = _mm256_mulhi_epu16(lo, multiplier);
+            hi = _mm256_mulhi_epu16(hi, multiplier);
+        }
+        // The unpacks work within each 128-bit half: lo holds dots 0-7 and 16-23, hi 8-15 and
+        // 24-31.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + x),
+                            _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + x + 16),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    for (int l = 0; l < nLayers; ++l) {
+        alignas(32) std::uint64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums[l]);
+        pLayers[l].nSum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), inked[l]);
+        pLayers[l].nInked += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+    return x;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// SumLayerRows for dots that are also counted: each layer's figures into pLayers too, reading each
 // dot once.
 void SumAndCountLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
-                       std::uint16_t* pOut, LayerTally* pLayers) {
+                       std::uint16_t* pOut, LayerTally* pLayers, unsigned nStep) {
     int x = 0;
+#if defined(TINTARIUM_AVX2_KERNELS)
+    if (kHaveAvx2) x = SumAndCountLayersAvx2(ppRows, nLayers, nOffset, n, pOut, pLayers, nStep);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi8(1);
     __m128i sums[8], inked[8];
     for (int l = 0; l < nLayers; ++l)
         sums[l] = inked[l] = zero;
+    const __m128i multiplier = _mm_set1_epi16(static_cast<short>(StepMultiplier(nStep)));
     for (; x + 16 <= n; x += 16) {
         __m128i lo = zero, hi = zero;
         for (int l = 0; l < nLayers; ++l) {
@@ -86,6 +123,10 @@ void SumAndCountLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffs
             inked[l] = _mm_add_epi64(inked[l], _mm_sad_epu8(_mm_min_epu8(v, one), zero));
             lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
             hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        if (nStep > 1) {
+            lo = _mm_mulhi_epu16(lo, multiplier);
+            hi = _mm_mulhi_epu16(hi, multiplier);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x + 8), hi);
@@ -106,30 +147,8 @@ void SumAndCountLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffs
             pLayers[l].nSum += v;
             pLayers[l].nInked += v != 0;
         }
-        pOut[x] = static_cast<std::uint16_t>(t);
+        pOut[x] = static_cast<std::uint16_t>(nStep > 1 ? (t * StepMultiplier(nStep)) >> 16 : t);
     }
-}
-
-// Running sums of the n column sums into pPrefix[1..n] (pPrefix[0] = 0), wrapping.
-void RunningSums(const std::uint32_t* pColumn, int n, std::uint32_t* pPrefix) {
-    pPrefix[0] = 0;
-    std::uint32_t nRun = 0;
-    int x = 0;
-#if defined(__SSE2__)
-    // Four sums at a time: each lane adds the lanes before it, then the run so far.
-    __m128i carry = _mm_setzero_si128();
-    for (; x + 4 <= n; x += 4) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pColumn + x));
-        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
-        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
-        v = _mm_add_epi32(v, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pPrefix + 1 + x), v);
-        carry = _mm_shuffle_epi32(v, 0xFF);
-    }
-    nRun = static_cast<std::uint32_t>(_mm_cvtsi128_si32(carry));
-#endif
-    for (; x < n; ++x)
-        pPrefix[x + 1] = nRun += pColumn[x];
 }
 
 // One row of a one-dot window over n dots: each layer's figures into pLayers (when given), and
@@ -214,9 +233,15 @@ std::uint32_t Threshold(std::uint64_t nScaledLimit, std::uint64_t nDots) {
 } // namespace
 
 WindowTally::WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int nY, int nWidth,
-                         int nHeight, int nHalf, std::uint64_t nScaledLimit)
+                         int nHeight, int nHalf, std::uint64_t nScaledLimit, unsigned nStep)
     : m_nJobWidth(nJobWidth), m_nJobHeight(nJobHeight), m_nLayers(nLayers), m_nX(nX), m_nY(nY),
-      m_nWidth(nWidth), m_nHeight(nHeight), m_nHalf(nHalf), m_nScaledLimit(nScaledLimit) {
+      m_nWidth(nWidth), m_nHeight(nHeight), m_nHalf(nHalf), m_nScaledLimit(nScaledLimit),
+      m_nStep(std::clamp(nStep, 1u, 255u)) {
+    // The most codes a window holds: every dot of every layer at the largest code.
+    const std::uint64_t nSide = 2 * static_cast<std::uint64_t>(nHalf) + 1;
+    m_bNarrow =
+        nHalf > 0 && nSide * nSide * static_cast<std::uint64_t>(nLayers) * (255 / m_nStep) <=
+                         std::numeric_limits<std::int16_t>::max();
     // In 64 bits: a job may be nearly 2^31 dots wide or high, and the window reaches past it.
     m_nLeft = std::max(0, nX - nHalf);
     m_nCols = static_cast<int>(
@@ -228,7 +253,12 @@ WindowTally::WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int
     m_nNextOut = nY;
     const std::size_t nCols = static_cast<std::size_t>(m_nCols);
     m_ring.resize(nCols * static_cast<std::size_t>(2 * nHalf + 1));
-    if (nHalf > 0) {
+    if (m_bNarrow) {
+        m_column16.assign(nCols, 0);
+        m_windows16.resize(nCols);
+        m_scratch16.resize(2 * nCols);
+        m_new.resize(nCols);
+    } else if (nHalf > 0) {
         m_column.assign(nCols, 0);
         m_prefix.resize(nCols + 1);
         m_new.resize(nCols);
@@ -237,20 +267,43 @@ WindowTally::WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int
 
 void WindowTally::RowTotals(const std::uint8_t* const* ppRows, std::uint16_t* pOut,
                             LayerTally* pLayers) const {
+    // Narrow sums are in codes: the dot values divided by the step.
+    const unsigned nStep = m_bNarrow ? m_nStep : 1;
+    const auto sum = [&](int nOffset, int n, std::uint16_t* p) {
+        SumLayerRows(ppRows, m_nLayers, nOffset, n, p);
+        if (nStep > 1) DivideTotals(p, n, nStep);
+    };
     if (!pLayers) {
-        SumLayers(ppRows, m_nLayers, m_nLeft, m_nCols, pOut);
+        sum(m_nLeft, m_nCols, pOut);
         return;
     }
     // The window's margins beside the counted columns are summed only.
     const int nBefore = m_nX - m_nLeft;
     const int nAfter = m_nCols - nBefore - m_nWidth;
-    SumLayers(ppRows, m_nLayers, m_nLeft, nBefore, pOut);
-    SumAndCountLayers(ppRows, m_nLayers, m_nX, m_nWidth, pOut + nBefore, pLayers);
-    SumLayers(ppRows, m_nLayers, m_nX + m_nWidth, nAfter, pOut + nBefore + m_nWidth);
+    sum(m_nLeft, nBefore, pOut);
+    SumAndCountLayers(ppRows, m_nLayers, m_nX, m_nWidth, pOut + nBefore, pLayers, nStep);
+    sum(m_nX + m_nWidth, nAfter, pOut + nBefore + m_nWidth);
 }
 
 void WindowTally::Subtract(int y) {
-    SubtractTotals(m_column.data(), Slot(y), m_nCols);
+    if (m_bNarrow)
+        SubtractTotals(m_column16.data(), Slot(y), m_nCols);
+    else
+        SubtractTotals(m_column.data(), Slot(y), m_nCols);
+}
+
+void WindowTally::AddToColumns(const std::uint16_t* pT) {
+    if (m_bNarrow)
+        AddTotals(m_column16.data(), pT, m_nCols);
+    else
+        AddTotals(m_column.data(), pT, m_nCols);
+}
+
+void WindowTally::ReplaceInColumns(std::uint16_t* pSlot, const std::uint16_t* pNew) {
+    if (m_bNarrow)
+        ReplaceTotals(m_column16.data(), pSlot, pNew, m_nCols);
+    else
+        ReplaceTotals(m_column.data(), pSlot, pNew, m_nCols);
 }
 void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* pLayers) {
     const int h = m_nHalf;
@@ -273,20 +326,23 @@ void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* p
         // one pass takes it out, puts this row in and keeps this row's totals.
         std::uint16_t* pNew = m_new.data();
         RowTotals(ppRows, pNew, pCounted);
-        ReplaceTotals(m_column.data(), pT, pNew, m_nCols);
+        ReplaceInColumns(pT, pNew);
         ++m_nLow;
     } else {
         while (m_nLow <= y - (2 * h + 1))
             Subtract(m_nLow++);
         RowTotals(ppRows, pT, pCounted);
-        AddTotals(m_column.data(), pT, m_nCols);
+        AddToColumns(pT);
     }
     // A tallied row is complete once its window's last row is in, or the job's last row is.
     while (m_nNextOut < m_nY + m_nHeight &&
            (std::int64_t{m_nNextOut} + h <= y || y == m_nJobHeight - 1)) {
         while (m_nLow < m_nNextOut - h)
             Subtract(m_nLow++);
-        TallyRow();
+        if (m_bNarrow)
+            TallyRowNarrow();
+        else
+            TallyRow();
         ++m_nNextOut;
     }
 }
@@ -325,4 +381,58 @@ void WindowTally::TallyRow() {
     tally.nAbove += nAbove;
     for (int x = std::max(nInnerEnd, m_nX); x < m_nX + m_nWidth; ++x)
         clipped(x);
+}
+
+void WindowTally::TallyRowNarrow() {
+    const int h = m_nHalf;
+    const int nSide = 2 * h + 1;
+    const int nRows = m_nNextIn - m_nLow;
+    const std::uint16_t* pColumn = m_column16.data();
+    const int nWidth = m_nJobWidth;
+    const std::uint64_t nStep = m_nStep;
+    const int nInnerBegin = std::max(m_nX, h);
+    const int nInnerEnd = std::max(nInnerBegin, std::min(m_nX + m_nWidth, nWidth - h));
+    TotalTally& tally = m_tally;
+
+    // Windows that the job's edges clip, dots from left to right: their columns [a, b) only
+    // grow at either end, so each sum follows from the last.
+    const auto clipped = [&](int xBegin, int xEnd) {
+        int a = std::max(0, xBegin - h), b = a;
+        std::uint64_t nCodes = 0;
+        for (int x = xBegin; x < xEnd; ++x) {
+            const int na = std::max(0, x - h);
+            const int nb =
+                static_cast<int>(std::min<std::int64_t>(nWidth, std::int64_t{x} + h + 1));
+            for (; b < nb; ++b)
+                nCodes += pColumn[b - m_nLeft];
+            for (; a < na; ++a)
+                nCodes -= pColumn[a - m_nLeft];
+            const std::uint64_t nSum = nCodes * nStep;
+            const std::uint64_t nDots = static_cast<std::uint64_t>(nRows) * (b - a);
+            tally.Offer(nSum, nDots);
+            tally.nAbove += nSum * 100 > m_nScaledLimit * nDots;
+        }
+    };
+    clipped(m_nX, std::min(nInnerBegin, m_nX + m_nWidth));
+
+    const int n = nInnerEnd - nInnerBegin;
+    if (n > 0) {
+        // The window of dot x covers columns [x - h, x + h]; in 16 bits, as every window's codes
+        // fit in 15.
+        const std::uint16_t* pFirst = pColumn + (nInnerBegin - h - m_nLeft);
+        const std::uint64_t nDots = static_cast<std::uint64_t>(nRows) * nSide;
+        // Codes c are over the limit when 100 c step > scaled limit x dots.
+        const std::uint16_t nLimit = static_cast<std::uint16_t>(std::min<std::uint64_t>(
+            m_nScaledLimit * nDots / (100 * nStep), std::numeric_limits<std::uint16_t>::max()));
+        std::uint32_t nMax = 0, nAbove = 0;
+        if (!SmallWindowMaxAndAbove(pFirst, n, nSide, nLimit, nMax, nAbove)) {
+            std::uint16_t* pWindows = m_windows16.data();
+            RunSums(pFirst, n + nSide - 1, nSide, pWindows, m_scratch16.data(),
+                    m_scratch16.data() + m_nCols);
+            WindowMaxAndAbove(pWindows, n, nLimit, nMax, nAbove);
+        }
+        tally.Offer(nMax * nStep, nDots);
+        tally.nAbove += nAbove;
+    }
+    clipped(std::max(nInnerEnd, m_nX), m_nX + m_nWidth);
 }

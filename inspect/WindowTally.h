@@ -39,9 +39,11 @@ public:
     // Windows of (2 nHalf + 1) dots square, clipped at the edges of a job of nJobWidth x
     // nJobHeight dots, around the dots of columns [nX, nX + nWidth) and rows [nY, nY + nHeight)
     // (inside the job); the per-dot total sums layers [0, nLayers). A dot's total is over the
-    // limit when 100 x its sum > nScaledLimit x its dots.
+    // limit when 100 x its sum > nScaledLimit x its dots. Dot values are multiples of nStep (the
+    // value of one code step); windows whose most codes fit in 15 bits are summed in codes, in
+    // 16 bits, twice the sums a vector holds.
     WindowTally(int nJobWidth, int nJobHeight, int nLayers, int nX, int nY, int nWidth, int nHeight,
-                int nHalf, std::uint64_t nScaledLimit);
+                int nHalf, std::uint64_t nScaledLimit, unsigned nStep = 1);
 
     // The rows the windows reach, [FirstRow(), EndRow()), each to be added once and in order.
     int FirstRow() const { return m_nFirstRow; }
@@ -65,19 +67,29 @@ private:
         return m_ring.data() + static_cast<std::size_t>(y % (2 * m_nHalf + 1)) * m_nCols;
     }
     void Subtract(int y);
+    // The column sums take in the totals pT (in codes when narrow), or take out a slot's.
+    void AddToColumns(const std::uint16_t* pT);
+    void ReplaceInColumns(std::uint16_t* pSlot, const std::uint16_t* pNew);
     // Tallies the row m_nNextOut from the column sums of the rows now in them.
     void TallyRow();
+    void TallyRowNarrow();
 
     int m_nJobWidth, m_nJobHeight, m_nLayers, m_nX, m_nY, m_nWidth, m_nHeight, m_nHalf;
     std::uint64_t m_nScaledLimit;
+    unsigned m_nStep;
+    bool m_bNarrow;             // column sums in codes, 16 bits
     int m_nLeft, m_nCols;       // the columns the windows reach: [m_nLeft, m_nLeft + m_nCols)
     int m_nFirstRow, m_nEndRow; // the rows they reach
     int m_nNextIn;              // the row to add next
     int m_nLow;                 // the column sums hold rows [m_nLow, m_nNextIn)
     int m_nNextOut;             // the tallied row to count next
-    std::vector<std::uint16_t> m_ring;   // per-dot totals of the window's rows, row y at y % side
-    std::vector<std::uint32_t> m_column; // the column sums over the window's rows
-    std::vector<std::uint32_t> m_prefix; // running sums of the column sums (wrapping)
-    std::vector<std::uint16_t> m_new;    // the per-dot totals of the row coming in
+    std::vector<std::uint16_t> m_ring;     // per-dot totals of the window's rows, row y at y % side
+                                           // (in codes when narrow)
+    std::vector<std::uint32_t> m_column;   // the column sums over the window's rows
+    std::vector<std::uint32_t> m_prefix;   // running sums of the column sums (wrapping)
+    std::vector<std::uint16_t> m_new;      // the per-dot totals of the row coming in
+    std::vector<std::uint16_t> m_column16; // narrow: the column sums, in codes
+    std::vector<std::uint16_t> m_windows16; // narrow: the window sums of a row, in codes
+    std::vector<std::uint16_t> m_scratch16; // narrow: the runs they are built from
     TotalTally m_tally;
 };

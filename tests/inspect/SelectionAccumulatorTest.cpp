@@ -130,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
         BandCase{"WideRegionSplitIntoStrips", 1, 4, 1300, 220, {0, 0, 1300, 220}, 3, 200, 64},
         BandCase{"StripsAndClippedCorners", 8, 4, 1300, 220, {-9, -9, 1200, 100}, 5, 300, 33},
         // More dots above the limit in one row than a 16-bit counter holds.
-        BandCase{"RowWiderThanASixteenBitCount", 1, 8, 600001, 1, {0, 0, 600001, 1}, 1, 1, 1}),
+        BandCase{"RowWiderThanASixteenBitCount", 1, 8, 600001, 1, {0, 0, 600001, 1}, 1, 1, 1},
+        // Windows summed in codes in 16 bits: one wider than the single-pass sums take, one
+        // whose most codes (51 x 51 x 4 x 3) nearly fill 15 bits, and strips wider than a 16-bit
+        // count of the windows above the limit.
+        BandCase{"CodeSumsWideWindow", 1, 4, 90, 70, {0, 0, 90, 70}, 31, 200, 9},
+        BandCase{"CodeSumsNearlyFull", 2, 4, 90, 40, {-3, 0, 95, 40}, 51, 150, 17},
+        BandCase{"CodeSumsRowWiderThanACount", 1, 4, 140001, 3, {0, 0, 140001, 3}, 3, 1, 2}),
     [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
 
 TEST(SelectionAccumulator, AskingOnlyForRowsItNeedsItIgnoresTheRest) {

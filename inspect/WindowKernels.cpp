@@ -1,0 +1,225 @@
+#include "inspect/WindowKernels.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// These loops run over every dot of a selection or a frame. They are compiled for the baseline
+// processor and for AVX2, and the program picks when it loads; vectorised either way.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TINTARIUM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TINTARIUM_VECTOR_CLONES
+#endif
+
+TINTARIUM_VECTOR_CLONES
+void SumLayerRows(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+                  std::uint16_t* pOut) {
+    const std::uint8_t* p = ppRows[0] + nOffset;
+    for (int x = 0; x < n; ++x)
+        pOut[x] = p[x];
+    for (int l = 1; l < nLayers; ++l) {
+        p = ppRows[l] + nOffset;
+        for (int x = 0; x < n; ++x)
+            pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
+    }
+}
+
+TINTARIUM_VECTOR_CLONES
+void AddTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] += pT[x];
+}
+
+TINTARIUM_VECTOR_CLONES
+void ReplaceTotals(std::uint32_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n) {
+    for (int x = 0; x < n; ++x) {
+        pColumn[x] += static_cast<std::uint32_t>(pNew[x]) - pSlot[x];
+        pSlot[x] = pNew[x];
+    }
+}
+
+TINTARIUM_VECTOR_CLONES
+void SubtractTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] -= pT[x];
+}
+
+void RunningSums(const std::uint32_t* pColumn, int n, std::uint32_t* pPrefix) {
+    pPrefix[0] = 0;
+    std::uint32_t nRun = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    // Four sums at a time: each lane adds the lanes before it, then the run so far.
+    __m128i carry = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pColumn + x));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pPrefix + 1 + x), _mm_add_epi32(v, carry));
+        // The run goes on by these four's total: one add a step waits on the step before.
+        carry = _mm_add_epi32(carry, _mm_shuffle_epi32(v, 0xFF));
+    }
+    nRun = static_cast<std::uint32_t>(_mm_cvtsi128_si32(carry));
+#endif
+    for (; x < n; ++x)
+        pPrefix[x + 1] = nRun += pColumn[x];
+}
+
+TINTARIUM_VECTOR_CLONES
+void AddTotals(std::uint16_t* pColumn, const std::uint16_t* pT, int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] + pT[x]);
+}
+
+TINTARIUM_VECTOR_CLONES
+void SubtractTotals(std::uint16_t* pColumn, const std::uint16_t* pT, int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] - pT[x]);
+}
+
+TINTARIUM_VECTOR_CLONES
+void ReplaceTotals(std::uint16_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n) {
+    for (int x = 0; x < n; ++x) {
+        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] + pNew[x] - pSlot[x]);
+        pSlot[x] = pNew[x];
+    }
+}
+
+void RunningSums(const std::uint16_t* pColumn, int n, std::uint16_t* pPrefix) {
+    pPrefix[0] = 0;
+    std::uint16_t nRun = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    // Eight sums at a time: each lane adds the lanes before it, then the run so far.
+    __m128i carry = _mm_setzero_si128();
+    for (; x + 8 <= n; x += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pColumn + x));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pPrefix + 1 + x), _mm_add_epi16(v, carry));
+        // The run goes on by these eight's total, spread to every lane apart from the run, so
+        // that one add a step is all that waits on the step before.
+        const __m128i last = _mm_shufflehi_epi16(v, 0xFF);
+        carry = _mm_add_epi16(carry, _mm_unpackhi_epi64(last, last));
+    }
+    nRun = static_cast<std::uint16_t>(_mm_extract_epi16(carry, 0));
+#endif
+    for (; x < n; ++x)
+        pPrefix[x + 1] = nRun = static_cast<std::uint16_t>(nRun + pColumn[x]);
+}
+
+TINTARIUM_VECTOR_CLONES
+void DivideTotals(std::uint16_t* p, int n, unsigned nStep) {
+    const std::uint32_t nMultiplier = StepMultiplier(nStep);
+    for (int x = 0; x < n; ++x)
+        p[x] = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
+}
+
+namespace {
+
+// pOut[x] = p[x] + p[x + nDistance] for x in [0, n).
+TINTARIUM_VECTOR_CLONES
+void PairSums(const std::uint16_t* p, int nDistance, int n, std::uint16_t* pOut) {
+    const std::uint16_t* q = p + nDistance;
+    for (int x = 0; x < n; ++x)
+        pOut[x] = static_cast<std::uint16_t>(p[x] + q[x]);
+}
+
+// pOut[x] += p[x] for x in [0, n).
+TINTARIUM_VECTOR_CLONES
+void AddRun(const std::uint16_t* p, int n, std::uint16_t* pOut) {
+    for (int x = 0; x < n; ++x)
+        pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
+}
+
+} // namespace
+
+void RunSums(const std::uint16_t* pIn, int n, int nSide, std::uint16_t* pOut,
+             std::uint16_t* pScratchA, std::uint16_t* pScratchB) {
+    const int nOut = n - nSide + 1;
+    if (nOut <= 0 || nSide <= 0) return;
+    // pRun[x] holds the sum of nRun entries from x, for x in [0, n - nRun]; the binary digits
+    // of nSide taken so far cover nOffset entries of each window.
+    const std::uint16_t* pRun = pIn;
+    int nRun = 1, nOffset = 0;
+    bool bFirst = true;
+    std::uint16_t* pNext = pScratchA;
+    for (;;) {
+        if (nSide & nRun) {
+            if (bFirst)
+                std::copy(pRun + nOffset, pRun + nOffset + nOut, pOut);
+            else
+                AddRun(pRun + nOffset, nOut, pOut);
+            bFirst = false;
+            nOffset += nRun;
+        }
+        if (nSide < 2 * nRun) break;
+        PairSums(pRun, nRun, n - 2 * nRun + 1, pNext);
+        pRun = pNext;
+        pNext = pNext == pScratchA ? pScratchB : pScratchA;
+        nRun *= 2;
+    }
+}
+
+namespace {
+
+// The window's side known to the compiler, so that it adds the columns in registers, many
+// windows to a vector.
+template <int kSide>
+inline __attribute__((always_inline)) void
+FixedWindowMaxAndAbove(const std::uint16_t* pColumn, int n, std::uint16_t nLimit,
+                       std::uint32_t& nMax, std::uint32_t& nAbove) {
+    std::uint16_t m = 0;
+    std::uint32_t a = 0;
+    // Counted in 16 bits, as wide as the sums, over blocks short enough for that.
+    for (int nBlock = 0; nBlock < n; nBlock += 65535) {
+        const int nEnd = std::min(n, nBlock + 65535);
+        std::uint16_t nBlockAbove = 0;
+        for (int x = nBlock; x < nEnd; ++x) {
+            std::uint16_t w = pColumn[x];
+            for (int k = 1; k < kSide; ++k)
+                w = static_cast<std::uint16_t>(w + pColumn[x + k]);
+            m = std::max(m, w);
+            nBlockAbove = static_cast<std::uint16_t>(nBlockAbove + (w > nLimit));
+        }
+        a += nBlockAbove;
+    }
+    nMax = m;
+    nAbove = a;
+}
+
+} // namespace
+
+TINTARIUM_VECTOR_CLONES
+bool SmallWindowMaxAndAbove(const std::uint16_t* pColumn, int n, int nSide, std::uint16_t nLimit,
+                            std::uint32_t& nMax, std::uint32_t& nAbove) {
+    switch (nSide) {
+    case 3:
+        FixedWindowMaxAndAbove<3>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 5:
+        FixedWindowMaxAndAbove<5>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 7:
+        FixedWindowMaxAndAbove<7>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 9:
+        FixedWindowMaxAndAbove<9>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 11:
+        FixedWindowMaxAndAbove<11>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 13:
+        FixedWindowMaxAndAbove<13>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    case 15:
+        FixedWindowMaxAndAbove<15>(pColumn, n, nLimit, nMax, nAbove);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The loops that slide square windows over rows of dots, shared by the selection tallies and the
+// frames' total-ink overlay: per-dot totals of a row's layers, column sums over the window's rows
+// updated as rows come and go, and running sums across a row. Each runs over every dot it is
+// given, so each is vectorised (and built for AVX2 as well where the compiler can pick at load).
+#include <cstdint>
+
+// pOut[x] = the sum over layers [0, nLayers) of ppRows[l][nOffset + x], for x in [0, n); at most
+// 8 layers, so that the sums fit.
+void SumLayerRows(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+                  std::uint16_t* pOut);
+
+// pColumn[x] += pTotals[x] for x in [0, n).
+void AddTotals(std::uint32_t* pColumn, const std::uint16_t* pTotals, int n);
+
+// pColumn[x] -= pTotals[x] for x in [0, n).
+void SubtractTotals(std::uint32_t* pColumn, const std::uint16_t* pTotals, int n);
+
+// The column sums take out the totals in pSlot and take in those of pNew, which pSlot then keeps.
+void ReplaceTotals(std::uint32_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n);
+
+// Running sums of the n column sums into pPrefix[1..n] (pPrefix[0] = 0), wrapping: a difference
+// of two is exact while the sum between them fits in 32 bits.
+void RunningSums(const std::uint32_t* pColumn, int n, std::uint32_t* pPrefix);
+
+// The same for column sums held in 16 bits (wrapping), for windows whose sums fit in them.
+void AddTotals(std::uint16_t* pColumn, const std::uint16_t* pTotals, int n);
+void SubtractTotals(std::uint16_t* pColumn, const std::uint16_t* pTotals, int n);
+void ReplaceTotals(std::uint16_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n);
+void RunningSums(const std::uint16_t* pColumn, int n, std::uint16_t* pPrefix);
+
+// p[x] /= nStep for x in [0, n), each p[x] a multiple of nStep (2..255) of at most 8 x 255.
+void DivideTotals(std::uint16_t* p, int n, unsigned nStep);
+
+// The multiplier that divides such totals by nStep: p / step = p x multiplier / 2^16 exactly, for
+// p = k step the excess k r / 2^16 (r = step x multiplier - 2^16 < step) staying below 1 as
+// k r < p <= 8 x 255.
+inline std::uint32_t StepMultiplier(unsigned nStep) {
+    return (65536u + nStep - 1) / nStep;
+}
+
+// pOut[x] = pIn[x] + pIn[x + 1] + ... + pIn[x + nSide - 1] for x in [0, n - nSide], in 16 bits
+// (wrapping): the sums of runs of 2, 4, 8, ... built by pairs, and those of nSide's binary digits
+// added up, each a vectorised pass without a chain from one lane to the next. pScratchA and
+// pScratchB hold n entries each.
+void RunSums(const std::uint16_t* pIn, int n, int nSide, std::uint16_t* pOut,
+             std::uint16_t* pScratchA, std::uint16_t* pScratchB);
+
+// For windows of nSide columns (3 to 15, odd): the largest of the 16-bit window sums
+// pColumn[x] + ... + pColumn[x + nSide - 1] for x in [0, n) and how many are above nLimit, in
+// one pass; false, with nothing done, for other sides.
+bool SmallWindowMaxAndAbove(const std::uint16_t* pColumn, int n, int nSide, std::uint16_t nLimit,
+                            std::uint32_t& nMax, std::uint32_t& nAbove);

@@ -1,0 +1,116 @@
+// The vectorised window loops equal plain loops on seeded random columns, at lengths that leave
+// every kind of tail (shorter than a vector, a vector and a bit, many vectors and a bit).
+#include "inspect/WindowKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct KernelCase {
+    const char* name;
+    int nLength; // the columns
+    int nSide;   // the window's side
+};
+
+void PrintTo(const KernelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowKernelsTest : public ::testing::TestWithParam<KernelCase> {
+protected:
+    // Columns of codes as a 1-bit job of eight layers gives them over the window's rows.
+    std::vector<std::uint16_t> Columns() const {
+        std::mt19937 rng(static_cast<unsigned>(GetParam().nLength * 131 + GetParam().nSide));
+        std::vector<std::uint16_t> columns(static_cast<std::size_t>(GetParam().nLength));
+        const unsigned nMost = 8u * static_cast<unsigned>(GetParam().nSide);
+        for (std::uint16_t& c : columns)
+            c = static_cast<std::uint16_t>(rng() % (nMost + 1));
+        return columns;
+    }
+};
+
+TEST_P(WindowKernelsTest, WindowSumsEqualPlainSums) {
+    const KernelCase& c = GetParam();
+    const std::vector<std::uint16_t> columns = Columns();
+    const int nOut = c.nLength - c.nSide + 1;
+    std::vector<std::uint16_t> plain;
+    for (int x = 0; x < nOut; ++x) {
+        unsigned nSum = 0;
+        for (int k = 0; k < c.nSide; ++k)
+            nSum += columns[static_cast<std::size_t>(x + k)];
+        plain.push_back(static_cast<std::uint16_t>(nSum));
+    }
+    const std::size_t n = static_cast<std::size_t>(c.nLength);
+    std::vector<std::uint16_t> sums(n, 0xdead), a(n), b(n);
+    RunSums(columns.data(), c.nLength, c.nSide, sums.data(), a.data(), b.data());
+    for (int x = 0; x < nOut; ++x)
+        ASSERT_EQ(sums[static_cast<std::size_t>(x)], plain[static_cast<std::size_t>(x)]) << x;
+
+    // The largest and the count above a limit near the middle of the sums.
+    if (nOut <= 0) return;
+    const std::uint16_t nLimit = plain[plain.size() / 2];
+    std::uint32_t nMax = 0, nAbove = 0;
+    if (SmallWindowMaxAndAbove(columns.data(), nOut, c.nSide, nLimit, nMax, nAbove)) {
+        EXPECT_EQ(nMax, *std::max_element(plain.begin(), plain.end()));
+        EXPECT_EQ(nAbove,
+                  static_cast<std::uint32_t>(std::count_if(
+                      plain.begin(), plain.end(), [&](std::uint16_t s) { return s > nLimit; })));
+    } else {
+        EXPECT_TRUE(c.nSide > 15 || c.nSide < 3) << "a window of 3 to 15 columns was refused";
+    }
+}
+
+TEST_P(WindowKernelsTest, RunningSumsEqualPlainRunningSums) {
+    const KernelCase& c = GetParam();
+    const std::vector<std::uint16_t> columns = Columns();
+    const std::size_t n = columns.size();
+    std::vector<std::uint32_t> wide(columns.begin(), columns.end());
+    std::vector<std::uint16_t> prefix16(n + 1);
+    std::vector<std::uint32_t> prefix32(n + 1);
+    RunningSums(columns.data(), c.nLength, prefix16.data());
+    RunningSums(wide.data(), c.nLength, prefix32.data());
+    std::uint32_t nRun = 0;
+    ASSERT_EQ(prefix16[0], 0);
+    ASSERT_EQ(prefix32[0], 0u);
+    for (std::size_t x = 0; x < n; ++x) {
+        nRun += columns[x];
+        ASSERT_EQ(prefix16[x + 1], static_cast<std::uint16_t>(nRun)) << x;
+        ASSERT_EQ(prefix32[x + 1], nRun) << x;
+    }
+}
+
+TEST_P(WindowKernelsTest, TotalsDividedByEveryDepthsStep) {
+    const KernelCase& c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.nLength));
+    // 1-, 2- and 4-bit steps, up to eight layers at the largest code.
+    for (const unsigned nStep : {255u, 85u, 16u}) {
+        std::vector<std::uint16_t> codes(static_cast<std::size_t>(c.nLength));
+        for (std::uint16_t& k : codes)
+            k = static_cast<std::uint16_t>(rng() % (8 * (255 / nStep) + 1));
+        std::vector<std::uint16_t> totals(codes.size());
+        std::transform(codes.begin(), codes.end(), totals.begin(),
+                       [&](std::uint16_t k) { return static_cast<std::uint16_t>(k * nStep); });
+        DivideTotals(totals.data(), c.nLength, nStep);
+        EXPECT_EQ(totals, codes) << "step " << nStep;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowKernelsTest,
+                         ::testing::Values(KernelCase{"ShorterThanAVector", 7, 3},
+                                           KernelCase{"OneDotWindow", 33, 1},
+                                           KernelCase{"ElevenOverAVectorAndABit", 45, 11},
+                                           KernelCase{"FifteenManyVectors", 1001, 15},
+                                           KernelCase{"SeventeenByRuns", 1001, 17},
+                                           KernelCase{"ThirtyOneByRuns", 517, 31},
+                                           KernelCase{"SixtyThreeAllDigits", 300, 63},
+                                           KernelCase{"WindowAsLongAsTheRow", 51, 51},
+                                           KernelCase{"WindowLongerThanTheRow", 20, 31}),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -80,17 +80,23 @@ void CompositeLight::PackedToPlanes(const std::uint8_t* const pPacked[4], std::s
     constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
     const std::uint64_t nNone = m_nNone * kEveryByte, nInk = m_nInk * kEveryByte,
                         nBlack = m_nBlack * kEveryByte, nBoth = m_nBoth * kEveryByte;
-    const std::uint8_t* pK = pPacked[3];
+    // The rows in locals: a store through a byte pointer could otherwise change the pointer
+    // arrays, and they would be loaded again after every store.
+    const std::uint8_t *pC = pPacked[0], *pM = pPacked[1], *pY = pPacked[2], *pK = pPacked[3];
+    std::uint8_t *pRed = pLight[0], *pGreen = pLight[1], *pBlue = pLight[2];
     for (; x + 8 <= nEnd; x += 8) {
-        const std::uint64_t k = kSpread[pK[x >> 3]];
+        const std::size_t nByte = x >> 3;
+        const std::uint64_t k = kSpread[pK[nByte]];
         // The light where the primary's ink is absent and where it is present, under this black.
         const std::uint64_t nWithout = (nNone & ~k) | (nBlack & k);
         const std::uint64_t nWith = (nInk & ~k) | (nBoth & k);
-        for (int c = 0; c < 3; ++c) {
-            const std::uint64_t i = kSpread[pPacked[c][x >> 3]];
-            const std::uint64_t nLight = (nWithout & ~i) | (nWith & i);
-            std::memcpy(pLight[c] + (x - nBegin), &nLight, 8);
-        }
+        const std::uint64_t c = kSpread[pC[nByte]], m = kSpread[pM[nByte]], y = kSpread[pY[nByte]];
+        const std::uint64_t nRed = (nWithout & ~c) | (nWith & c);
+        const std::uint64_t nGreen = (nWithout & ~m) | (nWith & m);
+        const std::uint64_t nBlue = (nWithout & ~y) | (nWith & y);
+        std::memcpy(pRed + (x - nBegin), &nRed, 8);
+        std::memcpy(pGreen + (x - nBegin), &nGreen, 8);
+        std::memcpy(pBlue + (x - nBegin), &nBlue, 8);
     }
     for (; x < nEnd; ++x)
         oneDot(x);

@@ -15,6 +15,12 @@ public:
     // (pLight[0..2]).
     void ToPlanes(const std::uint8_t* const pInks[4], std::size_t n,
                   std::uint8_t* const pLight[3]) const;
+    // Dots [nBegin, nEnd) of rows of one bit a dot as stored (the first dot in the high bit of
+    // the first byte; pPacked: cyan, magenta, yellow, black) to planes of red, green and blue
+    // (pLight[0..2], dot nBegin first): the decoded 8-bit rows are never made nor read back.
+    // Only for a CompositeLight of one bit a dot.
+    void PackedToPlanes(const std::uint8_t* const pPacked[4], std::size_t nBegin, std::size_t nEnd,
+                        std::uint8_t* const pLight[3]) const;
     // The same, interleaved red, green, blue into pRgb.
     void ToRgb(const std::uint8_t* const pInks[4], std::size_t n, std::uint8_t* pRgb) const;
 

@@ -31,10 +31,15 @@ public:
     static void NextPair(RowDither& a, std::uint8_t* pA, RowDither& b, std::uint8_t* pB);
 
 private:
+    // run(nearest) with the fastest way to the nearest read-back value (in sixteenths) of this
+    // depth.
+    template <class Run> void WithNearest(Run&& run) const;
+
     std::size_t m_nWidth;
     bool m_bActive;
     int m_nMaxValue = 0;
     int m_nMax16 = 0;
+    bool m_bOneBit = false;     // only 0 and the largest value are read back
     std::vector<int> m_nearest; // the read-back value nearest each wanted value, in sixteenths
     // Error rows with one guard entry at each end, so the neighbours of the edge dots need no test.
     std::vector<int> m_errThis;

@@ -363,6 +363,8 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
     // A preview in a format not written row by row is gathered whole (it is small) and written
     // by the codec; every other image goes out row by row.
     const bool bGather = !RowImageWriter::Streams(ImageExtension(paths[0]));
+    // A reduced composite of one bit a dot is coloured straight from the stored bits.
+    if (nChannels == 3 && bReduce && h.nColorBit == 1) reader.KeepPacked();
     std::vector<std::unique_ptr<RowImageWriter>> writers;
     std::vector<std::unique_ptr<AreaReducer>> reducers;
     std::vector<cv::Mat> gathered;
@@ -424,9 +426,15 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                                 return;
                             }
                             const std::uint8_t* inks[4];
-                            for (std::size_t n = 0; n < 4; ++n)
-                                inks[n] = band.Row(inkLayers[n], i) + row.nBegin;
-                            light.ToPlanes(inks, row.nEnd - row.nBegin, row.scratch);
+                            if (band.nPackedBits == 1) {
+                                for (std::size_t n = 0; n < 4; ++n)
+                                    inks[n] = band.Row(inkLayers[n], i);
+                                light.PackedToPlanes(inks, row.nBegin, row.nEnd, row.scratch);
+                            } else {
+                                for (std::size_t n = 0; n < 4; ++n)
+                                    inks[n] = band.Row(inkLayers[n], i) + row.nBegin;
+                                light.ToPlanes(inks, row.nEnd - row.nBegin, row.scratch);
+                            }
                             for (int c = 0; c < 3; ++c)
                                 row.planes[c] = row.scratch[c];
                         },

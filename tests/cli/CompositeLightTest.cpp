@@ -54,4 +54,50 @@ const LightCase kLightCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CompositeLightTest, testing::ValuesIn(kLightCases),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
+// Dots [nBegin, nEnd) of rows stored one bit a dot: the light of each is the table's light of
+// the decoded dots, wherever the span starts and ends within a byte.
+struct PackedSpanCase {
+    const char* pszName;
+    std::size_t nBegin;
+    std::size_t nEnd;
+};
+
+class PackedLightTest : public testing::TestWithParam<PackedSpanCase> {};
+
+TEST_P(PackedLightTest, PackedSpanIsTheTablesLight) {
+    const PackedSpanCase& c = GetParam();
+    constexpr std::size_t kRowBytes = 40;
+    std::mt19937 random(11);
+    std::vector<std::vector<std::uint8_t>> packed(4, std::vector<std::uint8_t>(kRowBytes));
+    for (auto& row : packed)
+        for (std::uint8_t& v : row)
+            v = static_cast<std::uint8_t>(random());
+    const std::uint8_t* const pPacked[4] = {packed[0].data(), packed[1].data(), packed[2].data(),
+                                            packed[3].data()};
+    const std::size_t nDots = c.nEnd - c.nBegin;
+    // One guard byte past the span's end catches a write beyond it.
+    std::vector<std::vector<std::uint8_t>> planes(3, std::vector<std::uint8_t>(nDots + 1, 0x5A));
+    std::uint8_t* const pPlanes[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    CompositeLight(1).PackedToPlanes(pPacked, c.nBegin, c.nEnd, pPlanes);
+    const auto ink = [&](int k, std::size_t x) -> std::uint8_t {
+        return (packed[k][x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+    };
+    const InkToLightTable& table = InkToLightTable::Get();
+    std::size_t nWrong = 0;
+    for (std::size_t x = c.nBegin; x < c.nEnd; ++x)
+        for (int p = 0; p < 3; ++p)
+            nWrong += planes[p][x - c.nBegin] != table.UnderBlack(ink(3, x))[ink(p, x)];
+    EXPECT_EQ(nWrong, 0u);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(planes[p][nDots], 0x5A) << "plane " << p << " written past the span";
+}
+
+const PackedSpanCase kPackedSpanCases[] = {
+    {"WholeBytes", 0, 320},  {"StartsAndEndsInsideBytes", 3, 301},
+    {"InsideOneByte", 2, 6}, {"EndsOnAByteAfterAPartialStart", 13, 136},
+    {"Empty", 17, 17},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spans, PackedLightTest, testing::ValuesIn(kPackedSpanCases),
+                         [](const auto& info) { return std::string(info.param.pszName); });
 } // namespace

@@ -145,8 +145,13 @@ TEST_P(DitherSameBytesTest, MatchesThePlainRoutineWholeAndRowByRow) {
 }
 
 const SameBytesCase kSameBytesCases[] = {
-    {"OneBit", 1, 97, 61, 1},    {"TwoBits", 2, 64, 33, 2}, {"FourBits", 4, 45, 70, 3},
-    {"OneDotWide", 1, 1, 40, 4}, {"OneRow", 4, 300, 1, 5},
+    {"OneBit", 1, 97, 61, 1},
+    {"TwoBits", 2, 64, 33, 2},
+    {"FourBits", 4, 45, 70, 3},
+    {"OneDotWide", 1, 1, 40, 4},
+    {"OneRow", 4, 300, 1, 5},
+    {"OneBitTwoDotsWide", 1, 2, 50, 6},
+    {"TwoBitsThreeDotsWide", 2, 3, 21, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DitherSameBytesTest, ::testing::ValuesIn(kSameBytesCases),

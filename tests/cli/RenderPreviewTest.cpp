@@ -193,3 +193,34 @@ TEST_F(RenderPreviewTest, BadPreviewOptionsAreUsageErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// A reduced composite of one bit a dot, coloured from the stored bits, is the composite of the
+// same dots stored at eight bits, coloured from decoded bytes: at widths that end inside a byte
+// and stripes that start inside one.
+TEST_F(RenderPreviewTest, OneBitCompositeIsTheEightBitCompositeOfTheSameDots) {
+    std::vector<cv::Mat> layers;
+    cv::RNG random(5);
+    for (int k = 0; k < 4; ++k) {
+        cv::Mat layer(77, 203, CV_8UC1);
+        random.fill(layer, cv::RNG::UNIFORM, 0, 2);
+        layers.push_back(layer * 255);
+    }
+    WritePrn("one.prn", layers, 1);
+    WritePrn("eight.prn", layers, 8);
+    for (const char* pszFit : {"50x30", "203x70", "7x5"}) {
+        ASSERT_EQ(
+            Run({"render", "one.prn", "--composite", "--fit", pszFit, "-o", "one.ppm"}).nStatus, 0);
+        ASSERT_EQ(
+            Run({"render", "eight.prn", "--composite", "--fit", pszFit, "-o", "eight.ppm"}).nStatus,
+            0);
+        const cv::Mat one = cv::imread(PathOf("one.ppm"), cv::IMREAD_UNCHANGED);
+        const cv::Mat eight = cv::imread(PathOf("eight.ppm"), cv::IMREAD_UNCHANGED);
+        ASSERT_FALSE(one.empty());
+        ASSERT_EQ(one.size(), eight.size()) << pszFit;
+        EXPECT_EQ(cv::norm(one, eight, cv::NORM_INF), 0) << pszFit;
+    }
+}
+
+} // namespace

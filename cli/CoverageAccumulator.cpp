@@ -27,10 +27,7 @@ void CoverageAccumulator::Add(const PrnBand& band) {
                 AddInkTotals(band.Row(0, i), band.Row(1, i), band.Row(2, i), band.Row(3, i), nWidth,
                              total, m_nFullDot);
         }
-        const std::lock_guard<std::mutex> lock(sumsLock);
-        for (std::uint32_t k = 0; k < m_nLayers; ++k)
-            m_layers[k].Add(parts[k]);
-        m_total.Add(total);
+        Gather(sumsLock, parts, total);
     });
     m_nRows += band.nRows;
 }
@@ -65,12 +62,17 @@ void CoverageAccumulator::AddPacked(const PrnBand& band) {
                                  decoded.data() + 2 * nWidth, decoded.data() + 3 * nWidth, nWidth,
                                  total, m_nFullDot);
             }
-            const std::lock_guard<std::mutex> lock(sumsLock);
-            for (std::uint32_t k = 0; k < m_nLayers; ++k)
-                m_layers[k].Add(parts[k]);
-            m_total.Add(total);
+            Gather(sumsLock, parts, total);
         });
     m_nRows += band.nRows;
+}
+
+void CoverageAccumulator::Gather(std::mutex& sumsLock, const std::vector<DotSums>& parts,
+                                 const InkSums& total) {
+    const std::lock_guard<std::mutex> lock(sumsLock);
+    for (std::uint32_t k = 0; k < m_nLayers; ++k)
+        m_layers[k].Add(parts[k]);
+    m_total.Add(total);
 }
 
 std::vector<LayerCoverage> CoverageAccumulator::Layers() const {

@@ -6,6 +6,7 @@
 #include "prn/PrnBand.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
 private:
     // Packed bands: set bits counted at 1 bit a dot, other depths decoded row by row.
     void AddPacked(const PrnBand& band);
+    // Adds one worker's sums, under the lock the workers of a band share.
+    void Gather(std::mutex& sumsLock, const std::vector<DotSums>& parts, const InkSums& total);
 
     std::uint32_t m_nLayers;
     std::uint64_t m_nWidth;

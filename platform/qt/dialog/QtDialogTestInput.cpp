@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <initializer_list>
+
 // Qt's own hook for test input through the window system (as its test library uses).
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button,
@@ -48,39 +50,35 @@ CRect ToCRect(const QRect& rect) {
     return CRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
 }
 
+// Sends the left-button events in turn to the child under the client point, with the cursor
+// moved there first; a target that a handler destroyed gets none of the rest.
+bool SendButtons(CWnd* pWnd, CPoint client, std::initializer_list<QEvent::Type> types) {
+    QWidget* pWidget = LiveWidget(pWnd);
+    if (pWidget == nullptr) return false;
+    const QPoint point(client.x, client.y);
+    QWidget* pTarget = pWidget->childAt(point);
+    if (pTarget == nullptr) pTarget = pWidget;
+    const QPoint local = pTarget->mapFrom(pWidget, point);
+    const QPoint global = pWidget->mapToGlobal(point);
+    QtTestInput::SetCursorPos(CPoint(global.x(), global.y()));
+    QPointer<QWidget> target = pTarget;
+    for (const QEvent::Type type : types)
+        if (target) SendButton(target, type, local, global);
+    return true;
+}
+
 } // namespace
 
 namespace QtDialogTestInput {
 
 bool Click(CWnd* pWnd, CPoint client) {
-    QWidget* pWidget = LiveWidget(pWnd);
-    if (pWidget == nullptr) return false;
-    const QPoint point(client.x, client.y);
-    QWidget* pTarget = pWidget->childAt(point);
-    if (pTarget == nullptr) pTarget = pWidget;
-    const QPoint local = pTarget->mapFrom(pWidget, point);
-    const QPoint global = pWidget->mapToGlobal(point);
-    QtTestInput::SetCursorPos(CPoint(global.x(), global.y()));
-    QPointer<QWidget> target = pTarget;
-    SendButton(pTarget, QEvent::MouseButtonPress, local, global);
-    if (target) SendButton(target, QEvent::MouseButtonRelease, local, global);
-    return true;
+    return SendButtons(pWnd, client, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
 }
 
 bool DoubleClick(CWnd* pWnd, CPoint client) {
-    QWidget* pWidget = LiveWidget(pWnd);
-    if (pWidget == nullptr) return false;
-    const QPoint point(client.x, client.y);
-    QWidget* pTarget = pWidget->childAt(point);
-    if (pTarget == nullptr) pTarget = pWidget;
-    const QPoint local = pTarget->mapFrom(pWidget, point);
-    const QPoint global = pWidget->mapToGlobal(point);
-    QtTestInput::SetCursorPos(CPoint(global.x(), global.y()));
-    QPointer<QWidget> target = pTarget;
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
-        if (target) SendButton(target, type, local, global);
-    return true;
+    return SendButtons(pWnd, client,
+                       {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
 }
 
 bool DropFiles(CWnd* pWnd, CPoint client, const std::vector<std::string>& paths) {

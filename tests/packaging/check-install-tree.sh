@@ -132,17 +132,24 @@ bash -n "$usr/share/bash-completion/completions/tintarium" || fail "the viewer's
 for completion in bash-completion/completions/tintarium zsh/vendor-completions/_tintarium; do
     check_options "$completion" "$usr/share/$completion" < <(help_options <"$work/viewer.help")
 done
+# What the installed bash completion offers for a command line: the words, the first naming the
+# program, the last the one being completed; the offers sorted on one line.
+offered() {
+    local program=$1
+    (cd "$work/complete" && bash -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$1"; shift; complete_function=$1; shift
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+        "$complete_function"; printf "%s\n" "${COMPREPLY[@]}" | sort | xargs' \
+        _ "$usr/share/bash-completion/completions/$program" "_${program//-/_}" "$@")
+}
+
 # The bash completion at work, in a folder with one raster and one image: each line is the
 # words typed (the last one being completed) and what must be offered.
 if [ -f /usr/share/bash-completion/bash_completion ]; then
     mkdir -p "$work/complete" && touch "$work/complete/job.prn" "$work/complete/photo.png"
     while IFS='|' read -r typed want; do
-        got=$(cd "$work/complete" && bash -c '
-            source /usr/share/bash-completion/bash_completion
-            source "$1"; shift
-            COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
-            _tintarium_cli; printf "%s\n" "${COMPREPLY[@]}" | sort | xargs' \
-            _ "$usr/share/bash-completion/completions/tintarium-cli" $typed "")
+        got=$(offered $typed "")
         [ "$got" = "$want" ] || fail "completing '$typed ': got '$got', want '$want'"
     done <<'CASES'
 tintarium-cli|--help --version help import info render separate testchart
@@ -153,25 +160,10 @@ tintarium-cli separate|job.prn photo.png
 tintarium-cli testchart --bits|1 2 4 8
 tintarium-cli testchart -o|job.prn
 tintarium-cli help|import info render separate testchart
-CASES
-    # The viewer: its options, and a raster after --inspect.
-    while IFS='|' read -r typed want; do
-        got=$(cd "$work/complete" && bash -c '
-            source /usr/share/bash-completion/bash_completion
-            source "$1"; shift
-            COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
-            _tintarium; printf "%s\n" "${COMPREPLY[@]}" | sort | xargs' \
-            _ "$usr/share/bash-completion/completions/tintarium" $typed "")
-        [ "$got" = "$want" ] || fail "completing '$typed ': got '$got', want '$want'"
-    done <<'CASES'
 tintarium|job.prn
 tintarium --inspect|job.prn
 CASES
-    got=$(cd "$work/complete" && bash -c '
-        source /usr/share/bash-completion/bash_completion
-        source "$1"
-        COMP_WORDS=(tintarium --i); COMP_CWORD=1; COMP_LINE="tintarium --i"; COMP_POINT=${#COMP_LINE}
-        _tintarium; printf "%s\n" "${COMPREPLY[@]}"' _ "$usr/share/bash-completion/completions/tintarium")
+    got=$(offered tintarium --i)
     [ "$got" = "--inspect" ] || fail "completing 'tintarium --i': got '$got'"
 fi
 

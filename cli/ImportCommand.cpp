@@ -103,6 +103,40 @@ std::uint8_t DotValue(unsigned nSample, unsigned nSampleBits, unsigned nColorBit
     return static_cast<std::uint8_t>(std::lround(dFull * ReadBackMax(nColorBit)));
 }
 
+// Spreads one contiguous TIFF row of kBits samples (the first in the high bits) over the layers'
+// rows, each sample through valueOf.
+template <unsigned kBits>
+void UnpackSamples(const std::uint8_t* pRow, std::uint16_t nInks, std::uint32_t nWidth,
+                   const std::uint8_t* valueOf, std::uint8_t* const* pDots) {
+    constexpr unsigned kPerByte = 8 / kBits;
+    constexpr unsigned kMask = (1u << kBits) - 1;
+    unsigned nByte = 0;
+    unsigned nLeft = 0;
+    for (std::uint32_t x = 0; x < nWidth; ++x)
+        for (std::uint16_t k = 0; k < nInks; ++k) {
+            if (nLeft == 0) {
+                nByte = *pRow++;
+                nLeft = kPerByte;
+            }
+            --nLeft;
+            pDots[k][x] = valueOf[(nByte >> (kBits * nLeft)) & kMask];
+        }
+}
+
+void UnpackSamples(const std::uint8_t* pRow, unsigned nBits, std::uint16_t nInks,
+                   std::uint32_t nWidth, const std::uint8_t* valueOf, std::uint8_t* const* pDots) {
+    switch (nBits) {
+    case 1:
+        return UnpackSamples<1>(pRow, nInks, nWidth, valueOf, pDots);
+    case 2:
+        return UnpackSamples<2>(pRow, nInks, nWidth, valueOf, pDots);
+    case 4:
+        return UnpackSamples<4>(pRow, nInks, nWidth, valueOf, pDots);
+    default:
+        return UnpackSamples<8>(pRow, nInks, nWidth, valueOf, pDots);
+    }
+}
+
 int Fail(const std::string& sPath, const std::string& sText) {
     PrintError("import", sPath + ": " + sText);
     return kExitFailed;
@@ -187,8 +221,6 @@ int RunImport(const CliArgs& args, Progress& progress) {
     if (args.Has("dither"))
         for (std::uint16_t k = 0; k < layout.nInks; ++k)
             dithers.emplace_back(layout.nWidth, nColorBit);
-    const unsigned nPerByte = 8 / layout.nBits;
-    const unsigned nMask = (1u << layout.nBits) - 1;
 
     AtomicFileSet files; // OUT.prn keeps its old contents unless the whole file is written
     try {
@@ -202,20 +234,10 @@ int RunImport(const CliArgs& args, Progress& progress) {
                 if (TIFFReadScanline(tiff.Get(), row.data(), y, 0) != 1)
                     return Fail(sInput, "the image data cannot be read (row " + std::to_string(y) +
                                             " of " + std::to_string(layout.nHeight) + ")");
-                if (layout.nBits == 8) {
-                    for (std::uint32_t x = 0; x < layout.nWidth; ++x)
-                        for (std::uint16_t k = 0; k < layout.nInks; ++k)
-                            layers[k][i * layout.nWidth + x] =
-                                valueOf[row[std::size_t{x} * layout.nInks + k]];
-                    continue;
-                }
-                std::size_t nSample = 0;
-                for (std::uint32_t x = 0; x < layout.nWidth; ++x)
-                    for (std::uint16_t k = 0; k < layout.nInks; ++k, ++nSample) {
-                        const unsigned nShift = 8 - layout.nBits * (nSample % nPerByte + 1);
-                        layers[k][i * layout.nWidth + x] =
-                            valueOf[(row[nSample / nPerByte] >> nShift) & nMask];
-                    }
+                std::uint8_t* dots[kPrnMaxLayers];
+                for (std::uint16_t k = 0; k < layout.nInks; ++k)
+                    dots[k] = layers[k].data() + i * layout.nWidth;
+                UnpackSamples(row.data(), layout.nBits, layout.nInks, layout.nWidth, valueOf, dots);
             }
             if (!dithers.empty())
                 ForRowsInParallel(dithers.size(), nRows * layout.nWidth,

@@ -16,6 +16,30 @@ std::uint8_t CodeOfDot(std::uint8_t nDot, unsigned nColorBit) {
     }
 }
 
+namespace {
+
+// Packs the layers' codes sample after sample, kBits each and the first in the high bits, as one
+// row of a contiguous TIFF holds them; a last partial byte is padded with zero bits.
+template <unsigned kBits>
+void PackCodes(const std::uint8_t* const* pRows, std::uint32_t nInks, std::size_t nWidth,
+               std::uint8_t* pOut) {
+    constexpr unsigned kPerByte = 8 / kBits;
+    unsigned nByte = 0;
+    unsigned nFilled = 0;
+    for (std::size_t x = 0; x < nWidth; ++x)
+        for (std::uint32_t k = 0; k < nInks; ++k) {
+            nByte = nByte << kBits | CodeOfDot(pRows[k][x], kBits);
+            if (++nFilled == kPerByte) {
+                *pOut++ = static_cast<std::uint8_t>(nByte);
+                nByte = 0;
+                nFilled = 0;
+            }
+        }
+    if (nFilled != 0) *pOut = static_cast<std::uint8_t>(nByte << (kBits * (kPerByte - nFilled)));
+}
+
+} // namespace
+
 TiffRowWriter::Layout SeparatedLayout(const PrnHeader& header, bool bKeepDepth,
                                       const InkOrder& inks) {
     TiffRowWriter::Layout layout;
@@ -49,14 +73,15 @@ void SeparatedRow(const PrnBand& band, std::size_t i, const PrnHeader& header, b
         }
         return;
     }
-    const std::size_t nBytes = (nWidth * nInks * nBits + 7) / 8;
-    std::fill(pOut, pOut + nBytes, 0);
-    const unsigned nPerByte = 8 / nBits;
-    std::size_t nSample = 0;
-    for (std::size_t x = 0; x < nWidth; ++x)
-        for (std::uint32_t k = 0; k < nInks; ++k, ++nSample) {
-            const unsigned nShift = 8 - nBits * (nSample % nPerByte + 1);
-            pOut[nSample / nPerByte] |=
-                static_cast<std::uint8_t>(CodeOfDot(band.Row(k, i)[x], nBits) << nShift);
-        }
+    const std::uint8_t* rows[kPrnMaxLayers];
+    for (std::uint32_t k = 0; k < nInks; ++k)
+        rows[k] = band.Row(k, i);
+    switch (nBits) {
+    case 1:
+        return PackCodes<1>(rows, nInks, nWidth, pOut);
+    case 2:
+        return PackCodes<2>(rows, nInks, nWidth, pOut);
+    default:
+        return PackCodes<4>(rows, nInks, nWidth, pOut);
+    }
 }

@@ -7,12 +7,117 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int ReadBackStep(unsigned nColorBit) {
     return DotCodes::ReadBackValue(nColorBit, 1);
 }
 
 int ReadBackMax(unsigned nColorBit) {
     return DotCodes::ReadBackValue(nColorBit, DotCodes::MaxCode(nColorBit));
+}
+
+namespace {
+
+// The shares of a dot's error e (in sixteenths of a dot value): 7/16 to the next dot of the row,
+// 3/16 to the dot below behind it, 1/16 to the dot below ahead of it, each rounded towards zero,
+// and what is left (about 5/16) to the dot straight below, so that the four add up to e.
+constexpr int AheadShare(int e) {
+    return e * 7 / 16;
+}
+constexpr int BehindBelowShare(int e) {
+    return e * 3 / 16;
+}
+constexpr int AheadBelowShare(int e) {
+    return e / 16;
+}
+constexpr int BelowShare(int e) {
+    return e - AheadShare(e) - BehindBelowShare(e) - AheadBelowShare(e);
+}
+
+// The tables of a depth, pointing at wanted value 0.
+struct Lookup {
+    const std::int16_t* pCarry;
+    const std::uint8_t* pReadBack;
+    std::ptrdiff_t nMaxValue;
+};
+
+// Where one row's first pass reads and writes.
+struct Walk {
+    std::uint8_t* pRow;
+    const std::int16_t* pIncoming;
+    std::int16_t* pWanted;
+};
+
+// One dot of the first pass: the value wanted there is written down, the read-back value nearest
+// it replaces the dot, and the share of the error carried to the next dot is returned. The carry
+// is looked up before anything is stored, so that the next dot's chain does not wait on stores.
+inline std::ptrdiff_t StepDot(const Walk& walk, std::ptrdiff_t x, std::ptrdiff_t nCarry,
+                              const Lookup& lookup) {
+    const std::ptrdiff_t nWanted =
+        std::min<std::ptrdiff_t>(walk.pRow[x], lookup.nMaxValue) * 16 + walk.pIncoming[x] + nCarry;
+    const std::ptrdiff_t nNextCarry = lookup.pCarry[nWanted];
+    walk.pWanted[x] = static_cast<std::int16_t>(nWanted);
+    walk.pRow[x] = lookup.pReadBack[nWanted];
+    return nNextCarry;
+}
+
+// The first pass over nCols dots of a row, or of two rows side by side, in direction nDir from
+// the row's first dot in that direction. Two rows are independent chains from dot to dot, each
+// filling the other's waits. The carry into a row's first dot is nothing, and the last dot's
+// carry falls beyond the edge and is dropped.
+template <std::ptrdiff_t nDir>
+void WalkRows(const Walk& a, const Walk* pB, std::ptrdiff_t nCols, const Lookup lookup) {
+    const std::ptrdiff_t nFirst = nDir > 0 ? 0 : nCols - 1;
+    const std::ptrdiff_t nEnd = nDir > 0 ? nCols : -1;
+    std::ptrdiff_t nCarryA = 0;
+    if (!pB) {
+        for (std::ptrdiff_t x = nFirst; x != nEnd; x += nDir)
+            nCarryA = StepDot(a, x, nCarryA, lookup);
+        return;
+    }
+    const Walk b = *pB;
+    std::ptrdiff_t nCarryB = 0;
+    for (std::ptrdiff_t x = nFirst; x != nEnd; x += nDir) {
+        nCarryA = StepDot(a, x, nCarryA, lookup);
+        nCarryB = StepDot(b, x, nCarryB, lookup);
+    }
+}
+
+void WalkRows(const Walk& a, const Walk* pB, std::ptrdiff_t nCols, bool bForward,
+              const Lookup& lookup) {
+    if (bForward)
+        WalkRows<1>(a, pB, nCols, lookup);
+    else
+        WalkRows<-1>(a, pB, nCols, lookup);
+}
+
+#if defined(__SSE2__)
+// v / 16 rounded towards zero, in eight lanes: negative values are raised by 15 first.
+inline __m128i DivideBy16(__m128i v) {
+    return _mm_srai_epi16(_mm_add_epi16(v, _mm_srli_epi16(_mm_srai_epi16(v, 15), 12)), 4);
+}
+#endif
+
+} // namespace
+
+int DiffusionErrorBound(int nStep16) {
+    // Inside the range of read-back values a dot's error is at most half a step; outside it, at
+    // most what the dot received. A dot receives four shares of four different neighbours' errors,
+    // each share as large as it gets when that error is as large as it gets, except the share
+    // straight below, whose rounding can make a smaller error give more: take its largest.
+    int nBound = nStep16 / 2;
+    for (;;) {
+        int nLargestBelow = 0;
+        for (int e = 0; e <= nBound; ++e)
+            nLargestBelow = std::max(nLargestBelow, BelowShare(e));
+        const int nReceived =
+            AheadShare(nBound) + BehindBelowShare(nBound) + AheadBelowShare(nBound) + nLargestBelow;
+        if (nReceived <= nBound) return nBound;
+        nBound = nReceived; // grows by at most 2 and then holds
+    }
 }
 
 void DitherLayer(cv::Mat& layer, unsigned nColorBit) {
@@ -28,137 +133,93 @@ RowDither::RowDither(std::size_t nWidth, unsigned nColorBit)
     if (!m_bActive) return;
     // Values and errors are kept in sixteenths of a dot value, so the shares are whole numbers.
     // Dot values above the largest read-back value are taken as that value first; then every
-    // wanted value stays within reach of the read-back values and the error stays bounded.
+    // wanted value stays within the error bound of the read-back values, so that it indexes the
+    // tables and fits 16 bits (at one bit a dot: -2040 to 6120).
     const int nStep16 = ReadBackStep(nColorBit) * 16;
     m_nMaxValue = ReadBackMax(nColorBit);
-    m_bOneBit = ReadBackStep(nColorBit) == m_nMaxValue;
-    m_nMax16 = m_nMaxValue * 16;
-    // The nearest read-back value of each wanted value (ties go to the larger), looked up rather
-    // than divided out at every dot.
-    m_nearest.resize(static_cast<std::size_t>(m_nMax16) + 1);
-    for (int v = 0; v <= m_nMax16; ++v)
-        m_nearest[static_cast<std::size_t>(v)] =
-            std::min((v + nStep16 / 2) / nStep16 * nStep16, m_nMax16);
-    m_errThis.assign(nWidth + 2, 0);
-    m_errNext.assign(nWidth + 2, 0);
+    const int nMax16 = m_nMaxValue * 16;
+    m_nBound = DiffusionErrorBound(nStep16);
+    // The spreading reaches 8 times an error (7/16 is taken as 8/16 less 1/16).
+    CV_Assert(nMax16 + m_nBound <= INT16_MAX && 8 * m_nBound <= INT16_MAX);
+    m_carry.resize(static_cast<std::size_t>(nMax16 + 2 * m_nBound + 1));
+    m_readBack.resize(m_carry.size());
+    for (int v = -m_nBound; v <= nMax16 + m_nBound; ++v) {
+        const int nGot =
+            std::min((std::clamp(v, 0, nMax16) + nStep16 / 2) / nStep16 * nStep16, nMax16);
+        m_carry[static_cast<std::size_t>(v + m_nBound)] =
+            static_cast<std::int16_t>(AheadShare(v - nGot));
+        m_readBack[static_cast<std::size_t>(v + m_nBound)] = static_cast<std::uint8_t>(nGot / 16);
+    }
+    m_incoming.assign(nWidth, 0);
+    m_wanted.assign(nWidth, 0);
+    m_errors.assign(nWidth + 2, 0);
 }
 
-namespace {
-
-// The diffusion of one row, a dot at a time (At, from the row's first dot in its direction to its
-// last, then Finish). The error carried to the next dot is kept in a register rather than added
-// into pThis and read back, and each entry of the next row's errors is written once, when the
-// last of its three shares is known, rather than added to three times: the chain from one dot to
-// the next is the longest part of the work. pNext, guard entries included, is wholly written.
-struct DiffusionStep {
-    std::uint8_t* pRow;
-    const int* pThis;
-    int* pNext;
-    int nCarry = 0;
-    int nBehind = 0; // the shares gathered so far for the entry behind the dot
-    int nHere = 0;   // and for the dot's own entry
-
-    template <std::ptrdiff_t nDir, class Nearest> void At(std::ptrdiff_t x, Nearest nearest) {
-        const int nWanted = std::min<int>(pRow[x], nearest.MaxValue()) * 16 + pThis[x] + nCarry;
-        const int nGot = nearest(nWanted);
-        pRow[x] = static_cast<std::uint8_t>(nGot >> 4);
-        // The shares of neighbours beyond the edges fall on the guard entries and are dropped:
-        // handing them on instead piles the edge's error into stray dots.
-        const int nErr = nWanted - nGot;
-        const int nAhead = nErr * 7 / 16;
-        const int nBehindBelow = nErr * 3 / 16;
-        const int nAheadBelow = nErr / 16;
-        nCarry = nAhead;
-        pNext[x - nDir] = nBehind + nBehindBelow;
-        nBehind = nHere + (nErr - nAhead - nBehindBelow - nAheadBelow);
-        nHere = nAheadBelow;
-    }
-    // After the row's last dot, at x.
-    template <std::ptrdiff_t nDir> void Finish(std::ptrdiff_t x) {
-        pNext[x] = nBehind;
-        pNext[x + nDir] = nHere;
-    }
-};
-
-// The read-back value (in sixteenths) nearest a wanted value at one bit a dot: only 0 and 255
-// are read back, so one comparison with the midpoint chooses (ties go to the larger, values
-// beyond either end land on that end, as the table has them). Constants rather than a look-up
-// shorten the chain from one dot to the next and free registers.
-struct OneBitNearest {
-    static constexpr int MaxValue() { return 255; }
-    // The sign of (midpoint - 1 - v) as a mask, not a comparison: a branch on it would be
-    // mispredicted at every other dot of a halftone. The wanted values stay far inside int.
-    int operator()(int v) const { return ((255 * 8 - 1 - v) >> 31) & (255 * 16); }
-};
-
-// The same from the table of every depth.
-struct TableNearest {
-    const int* pNearest;
-    int nMax16;
-    int nMaxValue;
-    int MaxValue() const { return nMaxValue; }
-    int operator()(int v) const { return pNearest[std::clamp(v, 0, nMax16)]; }
-};
-
-// nCols dots of a row, or of two rows side by side, in direction nDir from the row's first dot in
-// that direction. Two rows are independent chains from dot to dot, each filling the other's
-// waits; the steps are copied into locals so that their state stays in registers.
-template <std::ptrdiff_t nDir, class Nearest>
-void DiffuseRows(DiffusionStep a, DiffusionStep* pB, std::ptrdiff_t nCols, Nearest nearest) {
-    const std::ptrdiff_t nFirst = nDir > 0 ? 0 : nCols - 1;
-    const std::ptrdiff_t nEnd = nDir > 0 ? nCols : -1;
-    if (!pB) {
-        for (std::ptrdiff_t x = nFirst; x != nEnd; x += nDir)
-            a.At<nDir>(x, nearest);
-        a.Finish<nDir>(nEnd - nDir);
-        return;
-    }
-    DiffusionStep b = *pB;
-    for (std::ptrdiff_t x = nFirst; x != nEnd; x += nDir) {
-        a.At<nDir>(x, nearest);
-        b.At<nDir>(x, nearest);
-    }
-    a.Finish<nDir>(nEnd - nDir);
-    b.Finish<nDir>(nEnd - nDir);
+bool RowDither::SameKind(const RowDither& other) const {
+    return m_bActive && other.m_bActive && m_nWidth == other.m_nWidth &&
+           m_nMaxValue == other.m_nMaxValue && m_nBound == other.m_nBound &&
+           m_bForward == other.m_bForward;
 }
 
-template <class Nearest>
-void DiffuseRows(const DiffusionStep& a, DiffusionStep* pB, std::ptrdiff_t nCols, bool bForward,
-                 Nearest nearest) {
-    if (bForward)
-        DiffuseRows<1>(a, pB, nCols, nearest);
-    else
-        DiffuseRows<-1>(a, pB, nCols, nearest);
-}
+void RowDither::Spread(const std::uint8_t* pRow) {
+    const auto nCols = static_cast<std::ptrdiff_t>(m_nWidth);
+    std::int16_t* pErr = m_errors.data() + 1; // the guards stay 0: nothing comes from beyond
+    const std::int16_t* pWanted = m_wanted.data();
+    std::ptrdiff_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 8 <= nCols; x += 8) {
+        const __m128i got =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pRow + x)), zero);
+        const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pWanted + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pErr + x),
+                         _mm_sub_epi16(wanted, _mm_slli_epi16(got, 4)));
+    }
+#endif
+    for (; x < nCols; ++x)
+        pErr[x] = static_cast<std::int16_t>(pWanted[x] - pRow[x] * 16);
 
-} // namespace
-
-template <class Run> void RowDither::WithNearest(Run&& run) const {
-    if (m_bOneBit)
-        run(OneBitNearest{});
-    else
-        run(TableNearest{m_nearest.data(), m_nMax16, m_nMaxValue});
+    // Each dot of the next row receives the share straight below from the dot above it, the
+    // share behind below from the dot after that one and the share ahead below from the dot
+    // before it (after and before in this row's direction).
+    const std::ptrdiff_t nDir = m_bForward ? 1 : -1;
+    std::int16_t* pNext = m_incoming.data();
+    x = 0;
+#if defined(__SSE2__)
+    for (; x + 8 <= nCols; x += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pErr + x));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pErr + x + nDir));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pErr + x - nDir));
+        const __m128i ahead = DivideBy16(_mm_sub_epi16(_mm_slli_epi16(here, 3), here));
+        const __m128i behindBelow = DivideBy16(_mm_add_epi16(_mm_slli_epi16(here, 1), here));
+        const __m128i aheadBelow = DivideBy16(here);
+        const __m128i below =
+            _mm_sub_epi16(_mm_sub_epi16(here, ahead), _mm_add_epi16(behindBelow, aheadBelow));
+        const __m128i fromAfter = DivideBy16(_mm_add_epi16(_mm_slli_epi16(after, 1), after));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pNext + x),
+                         _mm_add_epi16(below, _mm_add_epi16(fromAfter, DivideBy16(before))));
+    }
+#endif
+    for (; x < nCols; ++x)
+        pNext[x] = static_cast<std::int16_t>(BehindBelowShare(pErr[x + nDir]) +
+                                             BelowShare(pErr[x]) + AheadBelowShare(pErr[x - nDir]));
 }
 
 void RowDither::NextPair(RowDither& a, std::uint8_t* pA, RowDither& b, std::uint8_t* pB) {
-    if (!a.m_bActive || !b.m_bActive || a.m_nWidth != b.m_nWidth || a.m_nMax16 != b.m_nMax16 ||
-        a.m_bForward != b.m_bForward) {
+    if (!a.SameKind(b)) {
         a.Next(pA);
         b.Next(pB);
         return;
     }
-    // The two rows' chains from dot to dot are independent: run side by side, each fills the
-    // other's waits.
-    const auto run = [&](auto nearest) {
-        DiffusionStep stepB{pB, b.m_errThis.data() + 1, b.m_errNext.data() + 1};
-        DiffuseRows({pA, a.m_errThis.data() + 1, a.m_errNext.data() + 1}, &stepB,
-                    static_cast<std::ptrdiff_t>(a.m_nWidth), a.m_bForward, nearest);
-    };
-    a.WithNearest(run);
-    for (RowDither* pDither : {&a, &b}) {
-        pDither->m_errThis.swap(pDither->m_errNext); // the next row writes every entry
-        pDither->m_bForward = !pDither->m_bForward;
-    }
+    const Lookup lookup{a.m_carry.data() + a.m_nBound, a.m_readBack.data() + a.m_nBound,
+                        a.m_nMaxValue};
+    const Walk walkB{pB, b.m_incoming.data(), b.m_wanted.data()};
+    WalkRows({pA, a.m_incoming.data(), a.m_wanted.data()}, &walkB,
+             static_cast<std::ptrdiff_t>(a.m_nWidth), a.m_bForward, lookup);
+    a.Spread(pA);
+    b.Spread(pB);
+    a.m_bForward = !a.m_bForward;
+    b.m_bForward = !b.m_bForward;
 }
 
 void DitherLayers(std::vector<cv::Mat>& layers, unsigned nColorBit) {
@@ -185,12 +246,9 @@ void DitherLayers(std::vector<cv::Mat>& layers, unsigned nColorBit) {
 
 void RowDither::Next(std::uint8_t* pRow) {
     if (!m_bActive) return;
-    const auto nCols = static_cast<std::ptrdiff_t>(m_nWidth);
-    int* pThis = m_errThis.data() + 1;
-    int* pNext = m_errNext.data() + 1;
-    WithNearest([&](auto nearest) {
-        DiffuseRows({pRow, pThis, pNext}, nullptr, nCols, m_bForward, nearest);
-    });
-    m_errThis.swap(m_errNext); // the next row writes every entry, the guards' shares dropped
+    const Lookup lookup{m_carry.data() + m_nBound, m_readBack.data() + m_nBound, m_nMaxValue};
+    WalkRows({pRow, m_incoming.data(), m_wanted.data()}, nullptr,
+             static_cast<std::ptrdiff_t>(m_nWidth), m_bForward, lookup);
+    Spread(pRow);
     m_bForward = !m_bForward;
 }

@@ -12,9 +12,16 @@ public:
                  int nChannels);
 
     void WriteRow(const std::uint8_t* pRow) override;
+    // Rows that follow each other in memory go to the file in one write: a band of a layer is
+    // written with one call rather than one a row.
+    void WriteRows(const std::uint8_t* pFirst, std::size_t nRows, std::size_t nStride) override;
     void Finish() override;
 
 private:
+    void WriteHeaderOnce();
+    // Writes nBytes from p, in pieces CFile counts in 32 bits.
+    void WriteBytes(const std::uint8_t* p, std::size_t nBytes);
+
     CFile& m_file;
     std::uint32_t m_nWidth;
     int m_nChannels;

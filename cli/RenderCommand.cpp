@@ -439,6 +439,13 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                                 row.planes[c] = row.scratch[c];
                         },
                         out);
+                } else if (!bGather) {
+                    // The band goes to the writer whole: a format that can takes it in one write.
+                    if (nChannels == 3)
+                        writers[n]->WriteRows(rgb.data(), band.nRows, nRgbRow);
+                    else
+                        writers[n]->WriteRows(band.Row(layers[n], 0), band.nRows,
+                                              band.strides[layers[n]]);
                 } else {
                     for (std::size_t i = 0; i < band.nRows; ++i)
                         out(nChannels == 3 ? rgb.data() + i * nRgbRow : band.Row(layers[n], i));

@@ -5,6 +5,11 @@
 #include "cli/ThreadedRowWriter.h"
 #include "cli/TiffRowWriter.h"
 
+void RowImageWriter::WriteRows(const std::uint8_t* pFirst, std::size_t nRows, std::size_t nStride) {
+    for (std::size_t i = 0; i < nRows; ++i)
+        WriteRow(pFirst + i * nStride);
+}
+
 bool RowImageWriter::Streams(const std::string& sExt) {
     return sExt == ".pgm" || sExt == ".ppm" || sExt == ".png" || sExt == ".tif" || sExt == ".tiff";
 }

@@ -5,6 +5,7 @@
 // whole-image writers.
 #include "platform/CFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ public:
     // Writes the next row: nWidth dots of nChannels bytes (R, G, B for colour). Throws
     // CFileException when the file cannot be written.
     virtual void WriteRow(const std::uint8_t* pRow) = 0;
+    // Writes the next nRows rows, row i at pFirst + i * nStride: a band as it was decoded. Writers
+    // that can hand a whole band to the file in one go do; the rest write it row by row.
+    virtual void WriteRows(const std::uint8_t* pFirst, std::size_t nRows, std::size_t nStride);
     // Ends the image once every row is written. Throws CFileException.
     virtual void Finish() = 0;
 };

@@ -12,7 +12,6 @@
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <opencv2/core.hpp>
@@ -111,8 +110,9 @@ BENCHMARK_CAPTURE(BM_RenderComposite, ppm, ".ppm")
     ->Iterations(3);
 
 // `separate --bits 1 --dither` of the job's composite as a 12000 x 9000 RGB PPM beside the same
-// command without --dither: dithering the four layers may at most double the time (the goal is
-// 1.5 x).
+// command without --dither, which stands as the floor: dithering the four layers may at most
+// double the time (the goal is 1.5 x). The runs alternate which goes first, and the ratio is that
+// of the fastest of each, the runs least disturbed on a shared machine.
 void BM_SeparateDither(benchmark::State& state) {
     Workload& job = Job();
     const std::string sImage = (job.dir / "colour.ppm").string();
@@ -120,26 +120,18 @@ void BM_SeparateDither(benchmark::State& state) {
         state.SkipWithError("the image could not be written");
         return;
     }
-    const auto timed = [&](std::vector<std::string> words) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (RunCli(words) != 0) state.SkipWithError("separate failed");
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    };
     const std::string sOut = (job.dir / "separated.prn").string();
-    double dPlain = 0, dDithered = 0;
-    for (auto _ : state) {
-        dPlain += timed({"separate", sImage, "-o", sOut, "--bits", "1"});
-        const double dThis = timed({"separate", sImage, "-o", sOut, "--bits", "1", "--dither"});
-        state.SetIterationTime(dThis);
-        dDithered += dThis;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["undithered_ms"] = dPlain / n * 1e3;
-    state.counters["ratio"] = dDithered / dPlain;
-    state.counters["limit_ratio"] = 2.0;
+    const auto run = [&](std::vector<std::string> words) {
+        return [&state, words] {
+            if (RunCli(words) != 0) state.SkipWithError("separate failed");
+        };
+    };
+    bench::RunBesideFloor(state, run({"separate", sImage, "-o", sOut, "--bits", "1", "--dither"}),
+                          run({"separate", sImage, "-o", sOut, "--bits", "1"}),
+                          {2.0, bench::WorkerThreads()});
     state.counters["goal_ratio"] = 1.5;
 }
 
-BENCHMARK(BM_SeparateDither)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SeparateDither)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,8 +1,10 @@
 // `info`, `render --composite --fit 1024x1024` and `render --layer 0 -o x.pgm` on a 1-bit job of
 // 4 x 12000 x 9000 dots, run in-process as the tool runs them, each beside the floor for the same
 // work: reading the file once and decoding every layer into a reused band on the same threads
-// (the band reader with nothing done on its bands), plus writing a layer's bytes once for the
-// layer written whole. The peak resident memory of the process is reported beside them.
+// (the band reader with nothing done on its bands). The layer written whole has a floor of its
+// own: the same reader taking layer 0's slots alone, then the layer's bytes written once into a
+// new file beside the job and flushed to disk before it takes its name, as the command must
+// replace its output. The peak resident memory of the process is reported beside them.
 // `info` on a sparse 4 GiB job of 8 x 65536 x 65535 dots is timed alone, with its own peak memory.
 #include "bench/support/BesideFloor.h"
 #include "cli/Cli.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -69,10 +72,11 @@ const std::string& JobPath() {
     return sPath;
 }
 
-// The floor: the file read once and every layer decoded into the reader's reused band.
-void ReadAndDecode() {
+// The floor: the file read once and the chosen layers decoded into the reader's reused band.
+void ReadAndDecode(std::uint32_t nLayerMask = 0xFF) {
     PrnBandReader reader;
     if (!reader.Open(CString(JobPath()))) return;
+    reader.SelectLayers(nLayerMask);
     for (PrnBand band; reader.Next(band);)
         benchmark::DoNotOptimize(band.rows[0][0]);
 }
@@ -97,21 +101,31 @@ double PeakResidentMB() {
     return usage.ru_maxrss / 1024.0;
 }
 
-// Writes one layer's bytes to a file once, through a reused buffer: what writing a layer's image
-// costs at the least.
+// How long the last WriteLayerOnce waited for its bytes to reach the disk, in seconds.
+double g_dLastFlush = 0;
+
+// Writes one layer's bytes once, as the command's output is written: into a new file beside the
+// job, in large writes from a reused buffer, flushed to disk and then moved over the previous
+// one. What writing a layer's image costs at the least; the flush alone is kept apart, as it
+// varies with what else the disk is writing.
 void WriteLayerOnce() {
-    // Replaced on every pass, as the command replaces its output; the scratch folder goes at exit.
-    const fs::path path = fs::path(JobPath()).parent_path() / "floor-layer.bin";
-    std::FILE* pFile = std::fopen(path.c_str(), "wb");
-    if (!pFile) return;
-    std::vector<std::uint8_t> buffer(4u << 20, 1);
+    const fs::path dir = fs::path(JobPath()).parent_path();
+    const fs::path path = dir / "floor-layer.bin";
+    const fs::path fresh = dir / "floor-layer.new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    std::vector<std::uint8_t> buffer(8u << 20, 1);
     for (std::uint64_t nLeft = std::uint64_t{kWidth} * kHeight; nLeft > 0;) {
         const std::size_t nNow =
             static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, buffer.size()));
-        std::fwrite(buffer.data(), 1, nNow, pFile);
-        nLeft -= nNow;
+        const ssize_t nWritten = ::write(fd, buffer.data(), nNow);
+        if (nWritten <= 0) break;
+        nLeft -= static_cast<std::uint64_t>(nWritten);
     }
-    std::fclose(pFile);
+    g_dLastFlush = bench::SecondsOf([fd] { ::fsync(fd); });
+    ::close(fd);
+    std::error_code ec;
+    fs::rename(fresh, path, ec);
 }
 
 // What a command's floor holds besides the read and decode of the job.
@@ -122,17 +136,26 @@ void BM_Streaming(benchmark::State& state, std::vector<std::string> words, doubl
     words.insert(words.begin() + 1, JobPath());
     for (std::string& sWord : words)
         if (sWord == "OUT") sWord = (fs::path(JobPath()).parent_path() / pszOut).string();
+    double dFlushTotal = 0;
+    int nFlushes = 0;
     bench::RunBesideFloor(
         state,
         [&] {
             if (RunQuietly(words) != 0) state.SkipWithError("the command failed");
         },
         [&] {
-            ReadAndDecode();
-            if (extra == Extra::kWritingALayer) WriteLayerOnce();
+            if (extra == Extra::kNothing) {
+                ReadAndDecode();
+                return;
+            }
+            ReadAndDecode(1u); // layer 0 alone, as the command reads it
+            WriteLayerOnce();
+            dFlushTotal += g_dLastFlush;
+            ++nFlushes;
         },
         bench::FloorRule{dLimit, 2});
     state.counters["peak_rss_MB"] = PeakResidentMB();
+    if (nFlushes > 0) state.counters["floor_flush_ms"] = 1e3 * dFlushTotal / nFlushes;
 }
 
 BENCHMARK_CAPTURE(BM_Streaming, info, std::vector<std::string>{"info"}, 1.3, Extra::kNothing, "")
@@ -153,7 +176,8 @@ BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024,
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-// One layer written whole as .pgm: its floor is the read and decode plus writing the bytes once.
+// One layer written whole as .pgm: its floor is the read and decode of that layer plus writing
+// its bytes once to a new file, flushed to disk.
 BENCHMARK_CAPTURE(BM_Streaming, layer_0_pgm,
                   std::vector<std::string>{"render", "--layer", "0", "-o", "OUT"}, 1.5,
                   Extra::kWritingALayer, "layer.pgm")

@@ -108,6 +108,10 @@ struct SameBytesCase {
     unsigned nColorBit;
     int nWidth, nHeight;
     std::uint64_t nSeed;
+    // The dots are drawn from [nLow, nHigh): values near a midpoint between read-back values
+    // leave the largest errors, values above the largest read-back value are cut first.
+    int nLow = 0;
+    int nHigh = 256;
 };
 
 class DitherSameBytesTest : public ::testing::TestWithParam<SameBytesCase> {};
@@ -117,7 +121,7 @@ class DitherSameBytesTest : public ::testing::TestWithParam<SameBytesCase> {};
 TEST_P(DitherSameBytesTest, MatchesThePlainRoutineWholeAndRowByRow) {
     const SameBytesCase& c = GetParam();
     cv::Mat layer(c.nHeight, c.nWidth, CV_8UC1);
-    cv::RNG(c.nSeed).fill(layer, cv::RNG::UNIFORM, 0, 256);
+    cv::RNG(c.nSeed).fill(layer, cv::RNG::UNIFORM, c.nLow, c.nHigh);
     cv::Mat expected = layer.clone();
     PlainDither(expected, c.nColorBit);
     cv::Mat whole = layer.clone();
@@ -152,6 +156,9 @@ const SameBytesCase kSameBytesCases[] = {
     {"OneRow", 4, 300, 1, 5},
     {"OneBitTwoDotsWide", 1, 2, 50, 6},
     {"TwoBitsThreeDotsWide", 2, 3, 21, 7},
+    {"OneBitNearTheMidpoint", 1, 131, 67, 8, 126, 130},
+    {"TwoBitsNearTheMidpoints", 2, 90, 50, 9, 41, 45},
+    {"FourBitsAboveTheLargestValue", 4, 77, 40, 10, 232, 256},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DitherSameBytesTest, ::testing::ValuesIn(kSameBytesCases),

@@ -40,3 +40,7 @@ protected:
 
 // A header as the writer makes it for these dimensions.
 PrnHeader MakeHeader(unsigned nWidth, unsigned nHeight, unsigned nColor, unsigned nColorBit);
+
+inline bool Contains(const std::string& s, const std::string& sPart) {
+    return s.find(sPart) != std::string::npos;
+}

@@ -291,10 +291,6 @@ TEST_P(CliStreamingTest, WorksOnAJobFourTimesTheMemoryItMayHave) {
     c.check(m_dir.Path(), r);
 }
 
-bool Has(const std::string& s, const std::string& sPart) {
-    return s.find(sPart) != std::string::npos;
-}
-
 // Whether row y of layer k of the big job is inked.
 bool BigRowInked(std::uint64_t y, std::uint64_t k) {
     return y == 7 || (y % 4096 == 1000 + 100 * k);
@@ -366,8 +362,8 @@ const StreamingCase kStreamingCases[] = {
          // Five full rows of 16384 in each layer; one of them inked in all four.
          for (const char* pszPart : {"\"mean_ink_percent\": 0.0305", "\"inked_percent\": 0.0305",
                                      "\"max_percent\": 400.0000", "\"above_300_percent\": 0.0061"})
-             EXPECT_TRUE(Has(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
-         EXPECT_FALSE(Has(r.sOut, "\"mean_ink_percent\": 0.0000")) << r.sOut;
+             EXPECT_TRUE(Contains(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
+         EXPECT_FALSE(Contains(r.sOut, "\"mean_ink_percent\": 0.0000")) << r.sOut;
      }},
     {"info_region_json",
      {"info", "--json", "--region", "0,0,32768,2000"},
@@ -375,7 +371,7 @@ const StreamingCase kStreamingCases[] = {
          // Rows 7 and 1000 + 100 k of the region's 2000 are inked in layer k; row 7 in all four.
          for (const char* pszPart : {"\"dots\": 65536000", "\"mean_ink_percent\": 0.1000",
                                      "\"max_percent\": 400.0000", "\"above_limit_dots\": 32768"})
-             EXPECT_TRUE(Has(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
+             EXPECT_TRUE(Contains(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
      }},
     {"info_window_11",
      {"info", "--json", "--window", "11"},
@@ -384,7 +380,7 @@ const StreamingCase kStreamingCases[] = {
          // 400 % over 8 rows, the most any window holds.
          for (const char* pszPart :
               {"\"window\": 11", "\"max_percent\": 50.0000", "\"above_limit_dots\": 0"})
-             EXPECT_TRUE(Has(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
+             EXPECT_TRUE(Contains(r.sOut, pszPart)) << pszPart << "\n" << r.sOut;
      }},
     {"render_layer_png",
      {"render", "--layer", "2", "-o", "out.png"},

@@ -9,10 +9,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Contains(const std::string& s, const std::string& sPart) {
-    return s.find(sPart) != std::string::npos;
-}
-
 // Text meant for the viewer (or any library's non-English text) would show as bytes above 0x7F.
 bool IsAscii(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });

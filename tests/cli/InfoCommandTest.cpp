@@ -3,16 +3,13 @@
 #include "CliFixture.h"
 
 #include "prn/PrnMessages.h"
+#include "tests/support/Sanitized.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-bool Contains(const std::string& s, const std::string& sPart) {
-    return s.find(sPart) != std::string::npos;
-}
 
 class InfoCommandTest : public CliFixture {};
 
@@ -190,12 +187,6 @@ TEST_F(InfoCommandTest, OddButReadableHeadersAreNoted) {
                               "5 bytes after the declared raster are ignored"})
         EXPECT_TRUE(Contains(r.sOut, pPart)) << pPart << "\n" << r.sOut;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 TEST_F(InfoCommandTest, BigInkedLayerJustBelow2To31DotsIsMeasuredWhole) {
     // Decoding 2 GB of dots takes a few seconds in the release build but minutes under the

@@ -11,10 +11,6 @@
 
 namespace {
 
-bool Contains(const std::string& s, const std::string& sPart) {
-    return s.find(sPart) != std::string::npos;
-}
-
 // The key and value pairs of a JSON text, in order, with the layout left out.
 std::vector<std::string> KeyValues(const std::string& sJson) {
     static const std::regex pair(R"re("([a-z_0-9]+)": ("[^"]*"|-?[0-9.]+|null|\{|\[))re");

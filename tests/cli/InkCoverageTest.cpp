@@ -1,6 +1,7 @@
 // Ink coverage: per-layer mean ink and inked share, and the total of layers 0-3, against a plain
 // count of every dot, on small odd shapes and on layers of about 2^31 dots.
 #include "cli/InkCoverage.h"
+#include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -187,12 +188,6 @@ struct BigCase {
     int nCols;
     bool bTotal; // also the total of four such layers (reads 8 GiB)
 };
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 class BigLayerCoverageTest : public ::testing::TestWithParam<BigCase> {};
 

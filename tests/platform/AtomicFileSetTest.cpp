@@ -1,6 +1,7 @@
 // A set of files replaces its targets all together or not at all, and leaves no temporaries or
 // backups behind either way.
 #include "platform/AtomicFileSet.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Put(const fs::path& p, const std::string& s) {
-    std::ofstream(p, std::ios::binary) << s;
-}
-
 // Every entry of the folder with its content ("<folder>" for a folder).
 std::map<std::string, std::string> Contents(const fs::path& dir) {
     std::map<std::string, std::string> contents;
     for (const fs::directory_entry& e : fs::directory_iterator(dir))
-        contents[e.path().filename().string()] = e.is_directory() ? "<folder>" : Slurp(e.path());
+        contents[e.path().filename().string()] = e.is_directory() ? "<folder>" : FileBytes(e.path());
     return contents;
 }
 
@@ -47,8 +39,8 @@ const char* const kNames[] = {"job-layer0.png", "job-layer1.png", "job-layer2.pn
 class AtomicFileSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Put(Path(kNames[0]), "old 0");
-        Put(Path(kNames[2]), "old 2");
+        WriteFileBytes(Path(kNames[0]), "old 0");
+        WriteFileBytes(Path(kNames[2]), "old 2");
         fs::create_hard_link(Path(kNames[0]), Path("kept-elsewhere.png"));
     }
     fs::path Path(const std::string& sName) const { return m_dir.Path() / sName; }
@@ -63,7 +55,7 @@ protected:
 TEST_F(AtomicFileSetTest, CommitMovesEveryFileIn) {
     AtomicFileSet set;
     CreateAll(set);
-    EXPECT_EQ(Slurp(Path(kNames[0])), "old 0"); // nothing is in place before the commit
+    EXPECT_EQ(FileBytes(Path(kNames[0])), "old 0"); // nothing is in place before the commit
     EXPECT_FALSE(fs::exists(Path(kNames[1])));
     set.Commit();
     const std::map<std::string, std::string> expected = {
@@ -97,7 +89,7 @@ TEST_P(AtomicFileSetFailureTest, FailedFilePutsEveryReplacedFileBackAndRemovesTh
     CreateAll(set);
     fs::remove(Path(kNames[k]));
     fs::create_directory(Path(kNames[k]));
-    Put(Path(kNames[k]) / "inside", "x");
+    WriteFileBytes(Path(kNames[k]) / "inside", "x");
     auto expected = Contents(m_dir.Path());
 
     EXPECT_THROW(set.Commit(), CFileException);

@@ -2,6 +2,7 @@
 // nothing half-written under the target's name or left behind, with either kind of temporary.
 #include "platform/AtomicReplacement.h"
 #include "platform/CFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Temporary = AtomicReplacement::Temporary;
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Put(const fs::path& p, const std::string& s) {
-    std::ofstream(p, std::ios::binary) << s;
-}
 
 std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;
@@ -59,28 +51,28 @@ protected:
 
 TEST_P(AtomicReplacementTest, SymbolicLinkStaysAndTheFileItNamesIsReplaced) {
     fs::create_directory(Path("real"));
-    Put(Path("real/job.prn"), "old");
+    WriteFileBytes(Path("real/job.prn"), "old");
     fs::create_symlink("real/job.prn", Path("hop"));
     fs::create_symlink("hop", Path("job.prn")); // a chain of relative links
     Replace(Path("job.prn"), "new", GetParam());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("job.prn"))));
     EXPECT_EQ(fs::read_symlink(Path("job.prn")), "hop");
-    EXPECT_EQ(Slurp(Path("real/job.prn")), "new");
+    EXPECT_EQ(FileBytes(Path("real/job.prn")), "new");
     EXPECT_EQ(Names(m_dir.Path()), (std::set<std::string>{"hop", "job.prn", "real"}));
     EXPECT_EQ(Names(Path("real")), (std::set<std::string>{"job.prn"}));
 }
 
 TEST_P(AtomicReplacementTest, HardLinkIsSplitAndTheOtherNameKeepsTheOldContent) {
-    Put(Path("job.prn"), "old");
+    WriteFileBytes(Path("job.prn"), "old");
     fs::create_hard_link(Path("job.prn"), Path("archive.prn"));
     Replace(Path("job.prn"), "new", GetParam());
-    EXPECT_EQ(Slurp(Path("job.prn")), "new");
-    EXPECT_EQ(Slurp(Path("archive.prn")), "old");
+    EXPECT_EQ(FileBytes(Path("job.prn")), "new");
+    EXPECT_EQ(FileBytes(Path("archive.prn")), "old");
     EXPECT_EQ(fs::hard_link_count(Path("archive.prn")), 1u);
 }
 
 TEST_P(AtomicReplacementTest, ModeOwnerAndGroupAreKept) {
-    Put(Path("job.prn"), "old");
+    WriteFileBytes(Path("job.prn"), "old");
     const bool bRoot = ::geteuid() == 0;
     // Only root may give a file away; anyone else keeps its own ids, which are checked then.
     const uid_t nUid = bRoot ? 65534 : ::geteuid();
@@ -95,7 +87,7 @@ TEST_P(AtomicReplacementTest, ModeOwnerAndGroupAreKept) {
     EXPECT_EQ(st.st_mode & 07777, 02640u);
     EXPECT_EQ(st.st_uid, nUid);
     EXPECT_EQ(st.st_gid, nGid);
-    EXPECT_EQ(Slurp(Path("job.prn")), "new");
+    EXPECT_EQ(FileBytes(Path("job.prn")), "new");
 }
 
 TEST_P(AtomicReplacementTest, NewFileGetsTheCreationModeUnderTheUmask) {
@@ -108,13 +100,13 @@ TEST_P(AtomicReplacementTest, NewFileGetsTheCreationModeUnderTheUmask) {
 }
 
 TEST_P(AtomicReplacementTest, DiscardedReplacementLeavesTheTargetAndNoTemporary) {
-    Put(Path("job.prn"), "old");
+    WriteFileBytes(Path("job.prn"), "old");
     {
         AtomicReplacement replacement(Path("job.prn").string(), GetParam());
         ASSERT_EQ(::write(replacement.Fd(), "partial", 7), 7);
         replacement.Stage(); // even a whole, named temporary goes
     }
-    EXPECT_EQ(Slurp(Path("job.prn")), "old");
+    EXPECT_EQ(FileBytes(Path("job.prn")), "old");
     EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"job.prn"});
 }
 
@@ -191,7 +183,7 @@ TEST_F(SpecialTargetTest, KilledWriteLeavesOnlyTheOldFile) {
     if (!UnnamedFilesWork(m_dir.Path()))
         GTEST_SKIP() << "the scratch folder's file system makes no unnamed temporary files";
     const fs::path target = m_dir.Path() / "job.prn";
-    Put(target, "old");
+    WriteFileBytes(target, "old");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -206,7 +198,7 @@ TEST_F(SpecialTargetTest, KilledWriteLeavesOnlyTheOldFile) {
     int nStatus = 0;
     ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL) << nStatus;
-    EXPECT_EQ(Slurp(target), "old");
+    EXPECT_EQ(FileBytes(target), "old");
     EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"job.prn"});
 }
 

@@ -9,3 +9,7 @@ std::string FileBytes(const std::filesystem::path& path) {
     bytes << in.rdbuf();
     return bytes.str();
 }
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}

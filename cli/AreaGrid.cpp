@@ -67,12 +67,3 @@ std::uint8_t AreaGrid::Mean(unsigned __int128 nSum) const {
         ++q;
     return static_cast<std::uint8_t>(q);
 }
-
-std::uint8_t AreaGrid::Mean(std::uint64_t nSum) const {
-    // The floating estimate is exact unless the mean lies within a hair of a half.
-    const double dMean = static_cast<double>(nSum) * m_dInverseArea + 0.5;
-    const double dFloor = static_cast<double>(static_cast<std::uint64_t>(dMean));
-    if (dMean - dFloor > 1e-6 && dMean - dFloor < 1 - 1e-6 && dMean < 256)
-        return static_cast<std::uint8_t>(dFloor);
-    return Mean(static_cast<unsigned __int128>(nSum));
-}

@@ -46,7 +46,14 @@ public:
     // Whether a pixel's sum of 8-bit values, at most 255 x Area(), fits 64 bits.
     bool SumsFit64() const { return m_bSums64; }
     // A pixel's sum divided by its area, rounded half up, at most 255.
-    std::uint8_t Mean(std::uint64_t nSum) const;
+    std::uint8_t Mean(std::uint64_t nSum) const {
+        // The floating estimate is exact unless the mean lies within a hair of a half.
+        const double dMean = static_cast<double>(nSum) * m_dInverseArea + 0.5;
+        const double dFloor = static_cast<double>(static_cast<std::uint64_t>(dMean));
+        if (dMean - dFloor > 1e-6 && dMean - dFloor < 1 - 1e-6 && dMean < 256)
+            return static_cast<std::uint8_t>(dFloor);
+        return Mean(static_cast<unsigned __int128>(nSum));
+    }
     std::uint8_t Mean(unsigned __int128 nSum) const;
 
 private:

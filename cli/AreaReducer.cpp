@@ -125,7 +125,8 @@ void AreaReducer::AddPlanes(std::size_t nRows, const PlaneSource& source, const 
     const std::size_t nEmits = m_grid.StepsFrom(m_nInRow, m_nOutRow, m_steps);
     const std::size_t nRowBytes = std::size_t{m_grid.OutWidth()} * m_nChannels;
     m_out.resize(nEmits * nRowBytes);
-    const std::size_t nStripeBytes = nRows * (m_grid.InWidth() / m_stripes.size() + 1) * m_nChannels;
+    const std::size_t nStripeBytes =
+        nRows * (m_grid.InWidth() / m_stripes.size() + 1) * m_nChannels;
     ForRowsInParallel(m_stripes.size(), nStripeBytes, [&](std::size_t nBegin, std::size_t nEnd) {
         for (std::size_t n = nBegin; n < nEnd; ++n)
             AddToStripe(m_stripes[n], nRows, source);

@@ -6,23 +6,44 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace {
 
-// The counts kept per dot: each primary's ink (0 to 2), black, and each primary's ink with black.
-constexpr int kCounts = 7;
+// A count kept per dot: of the dots where ink nInk is, alone or joined with ink nOther (the
+// inks 0 to 2 are the primaries', 3 black's).
+struct CountKind {
+    enum Join { kAlone, kBoth, kEither };
+    int nInk;
+    int nOther;
+    Join eJoin;
+};
 constexpr int kBlack = 3;
-constexpr int kWithBlack = 4; // + the primary
+// Every light told apart: each primary's ink, black, and each primary's ink with black.
+constexpr CountKind kEveryCount[] = {{0, 0, CountKind::kAlone},     {1, 0, CountKind::kAlone},
+                                     {2, 0, CountKind::kAlone},     {kBlack, 0, CountKind::kAlone},
+                                     {0, kBlack, CountKind::kBoth}, {1, kBlack, CountKind::kBoth},
+                                     {2, kBlack, CountKind::kBoth}};
+constexpr int kWithBlack = 4; // + the primary: the count of its ink with black
+// A primary's ink, black and both giving the same light: the dots with either, per primary.
+constexpr CountKind kInkOrBlack[] = {{0, kBlack, CountKind::kEither},
+                                     {1, kBlack, CountKind::kEither},
+                                     {2, kBlack, CountKind::kEither}};
+
+const CountKind* CountKinds(bool bInkOrBlack) {
+    return bInkOrBlack ? kInkOrBlack : kEveryCount;
+}
 // Bits a dot in the counters of the full rows, and the rows they count before they are folded.
 constexpr int kSlices = 4;
 constexpr std::uint32_t kMaxFullRows = (1u << kSlices) - 1;
 
-// Where an output pixel's dots lie in its stripe's words: the inner dots in words
-// nInnerBegin .. nInnerEnd - 1 (none when equal; the first word masked by nFirstMask, the last by
-// nLastMask, one word by both), the first and the last dot as a word and a bit.
+// Where an output pixel's dots lie in its stripe's words: the inner dots (all but the first and
+// the last) in word nInnerFirst masked by nFirstMask, word nInnerLast masked by nLastMask (0 when
+// they lie in one word, or there are none) and the words between wholly; the first and the last
+// dot as a word and a bit, with their weights.
 struct Column {
-    std::uint32_t nInnerBegin = 0, nInnerEnd = 0;
+    std::uint32_t nInnerFirst = 0, nInnerLast = 0;
     std::uint64_t nFirstMask = 0, nLastMask = 0;
     std::uint32_t nFirstWord = 0, nLastWord = 0;
     unsigned nFirstShift = 0, nLastShift = 0;
@@ -62,38 +83,78 @@ inline void AddBits(std::uint64_t (&slices)[kSlices], std::uint64_t nBits) {
     }
 }
 
+// The word w of one count's bits in a row: of ink pInk's row, alone or joined with pOther's.
+inline std::uint64_t KindWord(const CountKind& kind, const std::uint8_t* pInk,
+                              const std::uint8_t* pOther, std::size_t w, std::size_t nRowBytes) {
+    std::uint64_t nBits = WordOf(pInk, w, nRowBytes);
+    if (kind.eJoin == CountKind::kAlone) return nBits;
+    const std::uint64_t nOther = WordOf(pOther, w, nRowBytes);
+    return kind.eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
+}
+
+// Adds one row's bits of one count to its counters (kSlices arrays of nWords words), for the
+// nWhole words from word nWordBegin of the rows, which lie wholly inside the stored bytes.
+template <CountKind::Join eJoin>
+void AddWordCounts(const std::uint8_t* pInk, const std::uint8_t* pOther, std::size_t nWordBegin,
+                   std::size_t nWhole, std::uint64_t* pSlices, std::size_t nWords) {
+    const std::uint8_t* __restrict pA = pInk + 8 * nWordBegin;
+    const std::uint8_t* __restrict pB = pOther + 8 * nWordBegin;
+    std::uint64_t* __restrict p0 = pSlices;
+    std::uint64_t* __restrict p1 = pSlices + nWords;
+    std::uint64_t* __restrict p2 = pSlices + 2 * nWords;
+    std::uint64_t* __restrict p3 = pSlices + 3 * nWords;
+    static_assert(kSlices == 4, "the counters are written out four bits deep");
+    for (std::size_t j = 0; j < nWhole; ++j) {
+        std::uint64_t nBits;
+        std::memcpy(&nBits, pA + 8 * j, 8);
+        if constexpr (eJoin != CountKind::kAlone) {
+            std::uint64_t nOther;
+            std::memcpy(&nOther, pB + 8 * j, 8);
+            nBits = eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
+        }
+        // A ripple of carries through the four bits of each dot's count.
+        const std::uint64_t c0 = p0[j] & nBits;
+        p0[j] ^= nBits;
+        const std::uint64_t c1 = p1[j] & c0;
+        p1[j] ^= c0;
+        const std::uint64_t c2 = p2[j] & c1;
+        p2[j] ^= c1;
+        p3[j] ^= c2;
+    }
+}
+
 // Adds to pSums (per count, nPixels pixels each) nFactor times each pixel's dot counts in pWords
-// (per count and slice, nWords words each) weighted by the share of each dot inside the pixel.
+// (nCounts counts, per count and slice nWords words) weighted by the share of each dot inside the
+// pixel, and nNextFactor times them to pNextSums where given.
 // Compiled twice, with and without the processor's popcount instruction, and picked when the
 // program loads: the baseline instruction set has none.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-void FoldCounts(const std::uint64_t* pWords, int nSlices, std::size_t nWords,
-                std::uint64_t nFactor, std::uint32_t nOutWidth, const Column* pColumns,
-                std::size_t nPixels, std::uint64_t* pSums) {
-    for (std::size_t p = 0; p < nPixels; ++p) {
-        const Column& col = pColumns[p];
-        for (int q = 0; q < kCounts; ++q) {
-            std::uint64_t nInner = 0, nFirst = 0, nLast = 0;
+void FoldCounts(const std::uint64_t* pWords, int nCounts, int nSlices, std::size_t nWords,
+                std::uint32_t nOutWidth, const Column* pColumns, std::size_t nPixels,
+                std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
+                std::uint64_t* pNextSums) {
+    for (int q = 0; q < nCounts; ++q) {
+        const std::uint64_t* pCount = pWords + std::size_t(q) * nSlices * nWords;
+        std::uint64_t* pSum = pSums + q * nPixels;
+        std::uint64_t* pNextSum = pNextSums ? pNextSums + q * nPixels : nullptr;
+        for (std::size_t p = 0; p < nPixels; ++p) {
+            const Column& col = pColumns[p];
+            std::uint64_t nWeighted = 0;
             for (int b = 0; b < nSlices; ++b) {
-                const std::uint64_t* pW = pWords + (std::size_t(q) * nSlices + b) * nWords;
-                std::uint64_t n = 0;
-                if (col.nInnerEnd == col.nInnerBegin + 1) {
-                    n = std::popcount(pW[col.nInnerBegin] & col.nFirstMask & col.nLastMask);
-                } else if (col.nInnerEnd > col.nInnerBegin) {
-                    const std::uint32_t wLast = col.nInnerEnd - 1;
-                    n = std::popcount(pW[col.nInnerBegin] & col.nFirstMask) +
-                        std::popcount(pW[wLast] & col.nLastMask);
-                    for (std::uint32_t w = col.nInnerBegin + 1; w < wLast; ++w)
-                        n += std::popcount(pW[w]);
-                }
-                nInner += n << b;
-                nFirst += ((pW[col.nFirstWord] >> col.nFirstShift) & 1u) << b;
-                nLast += ((pW[col.nLastWord] >> col.nLastShift) & 1u) << b;
+                const std::uint64_t* pW = pCount + b * nWords;
+                std::uint64_t nInner = std::popcount(pW[col.nInnerFirst] & col.nFirstMask) +
+                                       std::popcount(pW[col.nInnerLast] & col.nLastMask);
+                for (std::uint32_t w = col.nInnerFirst + 1; w < col.nInnerLast; ++w)
+                    nInner += std::popcount(pW[w]);
+                const std::uint64_t nFirst = (pW[col.nFirstWord] >> col.nFirstShift) & 1u;
+                const std::uint64_t nLast = (pW[col.nLastWord] >> col.nLastShift) & 1u;
+                nWeighted +=
+                    (nInner * nOutWidth + nFirst * col.nFirstWeight + nLast * col.nLastWeight) << b;
             }
-            pSums[q * nPixels + p] += nFactor * (nInner * nOutWidth + nFirst * col.nFirstWeight +
-                                                 nLast * col.nLastWeight);
+            pSum[p] += nFactor * nWeighted;
+            if (pNextSum) pNextSum[p] += nNextFactor * nWeighted;
         }
     }
 }
@@ -117,11 +178,19 @@ struct PackedCompositeReducer::Stripe {
 PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight,
                                                std::uint32_t nOutWidth, std::uint32_t nOutHeight,
                                                const CompositeLight& light)
+    : PackedCompositeReducer(nInWidth, nInHeight, nOutWidth, nOutHeight,
+                             {light.OneBitLight(false, false), light.OneBitLight(true, false),
+                              light.OneBitLight(false, true), light.OneBitLight(true, true)}) {}
+
+PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight,
+                                               std::uint32_t nOutWidth, std::uint32_t nOutHeight,
+                                               const std::array<std::uint8_t, 4>& lights)
     : m_grid(nInWidth, nInHeight, nOutWidth, nOutHeight) {
-    m_light[0] = light.OneBitLight(false, false);
-    m_light[1] = light.OneBitLight(true, false);
-    m_light[2] = light.OneBitLight(false, true);
-    m_light[3] = light.OneBitLight(true, true);
+    for (int n = 0; n < 4; ++n)
+        m_light[n] = lights[n];
+    // Where a primary's ink, black and both darken alike, one count a primary tells its light.
+    m_bInkOrBlack = lights[1] == lights[2] && lights[1] == lights[3];
+    m_nCounts = m_bInkOrBlack ? std::size(kInkOrBlack) : std::size(kEveryCount);
     const std::vector<AreaGrid::PixelSpan>& spans = m_grid.Columns();
     const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t nStripes = std::clamp<std::size_t>(4 * nCores, 1, nOutWidth);
@@ -143,17 +212,21 @@ PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint
             col.nLastWeight = span.nLastWeight; // 0 when the pixel has one dot
             if (span.nLast > span.nFirst + 1) {
                 const std::uint32_t nBegin = span.nFirst + 1, nEnd = span.nLast;
-                col.nInnerBegin = nBegin / 64 - s.nWordBegin;
-                col.nInnerEnd = (nEnd - 1) / 64 + 1 - s.nWordBegin;
+                col.nInnerFirst = nBegin / 64 - s.nWordBegin;
+                col.nInnerLast = (nEnd - 1) / 64 - s.nWordBegin;
                 col.nFirstMask = DotMask(nBegin % 64, 64);
                 col.nLastMask = DotMask(0, (nEnd - 1) % 64 + 1);
+                if (col.nInnerLast == col.nInnerFirst) {
+                    col.nFirstMask &= col.nLastMask;
+                    col.nLastMask = 0;
+                }
             }
             s.columns.push_back(col);
         }
-        s.counts.assign(kCounts * kSlices * s.Words(), 0);
-        s.edge.assign(kCounts * s.Words(), 0);
-        s.part.assign(kCounts * s.Pixels(), 0);
-        s.next.assign(kCounts * s.Pixels(), 0);
+        s.counts.assign(m_nCounts * kSlices * s.Words(), 0);
+        s.edge.assign(m_nCounts * s.Words(), 0);
+        s.part.assign(m_nCounts * s.Pixels(), 0);
+        s.next.assign(m_nCounts * s.Pixels(), 0);
     }
 }
 
@@ -161,38 +234,40 @@ PackedCompositeReducer::~PackedCompositeReducer() = default;
 
 void PackedCompositeReducer::AddFullRows(Stripe& s, const PackedRows& rows, std::size_t nBegin,
                                          std::size_t nCount) {
-    // Word by word down the rows, the counters of one word held in registers: the rows' words
-    // are read from the cache, the counters once a run.
+    // Row by row along the words, so that the rows are read in order; the counters of a stripe
+    // stay in the cache.
     const std::size_t nWords = s.Words();
     const std::size_t nRowBytes = rows.nRowBytes;
-    const auto rowOf = [&](int n, std::size_t i) { return rows.pInks[n] + (nBegin + i) * rows.strides[n]; };
-    for (std::size_t j = 0; j < nWords; ++j) {
-        const std::size_t w = s.nWordBegin + j;
-        const auto slicesOf = [&](int q) { return s.counts.data() + q * kSlices * nWords + j; };
-        std::uint64_t black[kSlices];
-        std::uint64_t* pBlack = slicesOf(kBlack);
-        for (int b = 0; b < kSlices; ++b)
-            black[b] = pBlack[b * nWords];
-        for (std::size_t i = 0; i < nCount; ++i)
-            AddBits(black, WordOf(rowOf(kBlack, i), w, nRowBytes));
-        for (int b = 0; b < kSlices; ++b)
-            pBlack[b * nWords] = black[b];
-        for (int c = 0; c < 3; ++c) {
-            std::uint64_t ink[kSlices], both[kSlices];
-            std::uint64_t* pInk = slicesOf(c);
-            std::uint64_t* pBoth = slicesOf(kWithBlack + c);
-            for (int b = 0; b < kSlices; ++b) {
-                ink[b] = pInk[b * nWords];
-                both[b] = pBoth[b * nWords];
+    // The stripe's words lying wholly inside the stored bytes, read without a check.
+    const std::size_t nWhole = std::min<std::size_t>(
+        nWords, nRowBytes / 8 > s.nWordBegin ? nRowBytes / 8 - s.nWordBegin : 0);
+    for (std::size_t i = nBegin; i < nBegin + nCount; ++i) {
+        for (int q = 0; q < m_nCounts; ++q) {
+            const CountKind& kind = CountKinds(m_bInkOrBlack)[q];
+            const std::uint8_t* pInk = rows.pInks[kind.nInk] + i * rows.strides[kind.nInk];
+            const std::uint8_t* pOther = rows.pInks[kind.nOther] + i * rows.strides[kind.nOther];
+            std::uint64_t* pSlices = s.counts.data() + q * kSlices * nWords;
+            switch (kind.eJoin) {
+            case CountKind::kAlone:
+                AddWordCounts<CountKind::kAlone>(pInk, pOther, s.nWordBegin, nWhole, pSlices,
+                                                 nWords);
+                break;
+            case CountKind::kBoth:
+                AddWordCounts<CountKind::kBoth>(pInk, pOther, s.nWordBegin, nWhole, pSlices,
+                                                nWords);
+                break;
+            case CountKind::kEither:
+                AddWordCounts<CountKind::kEither>(pInk, pOther, s.nWordBegin, nWhole, pSlices,
+                                                  nWords);
+                break;
             }
-            for (std::size_t i = 0; i < nCount; ++i) {
-                const std::uint64_t nInk = WordOf(rowOf(c, i), w, nRowBytes);
-                AddBits(ink, nInk);
-                AddBits(both, nInk & WordOf(rowOf(kBlack, i), w, nRowBytes));
-            }
-            for (int b = 0; b < kSlices; ++b) {
-                pInk[b * nWords] = ink[b];
-                pBoth[b * nWords] = both[b];
+            for (std::size_t j = nWhole; j < nWords; ++j) {
+                std::uint64_t slices[kSlices];
+                for (int b = 0; b < kSlices; ++b)
+                    slices[b] = pSlices[b * nWords + j];
+                AddBits(slices, KindWord(kind, pInk, pOther, s.nWordBegin + j, nRowBytes));
+                for (int b = 0; b < kSlices; ++b)
+                    pSlices[b * nWords + j] = slices[b];
             }
         }
     }
@@ -205,56 +280,61 @@ void PackedCompositeReducer::AddEdgeRow(Stripe& s, const PackedRows& rows, std::
     const std::uint8_t* pRows[4];
     for (int n = 0; n < 4; ++n)
         pRows[n] = rows.pInks[n] + i * rows.strides[n];
-    for (std::size_t j = 0; j < nWords; ++j) {
-        const std::size_t w = s.nWordBegin + j;
-        const std::uint64_t nBlack = WordOf(pRows[kBlack], w, rows.nRowBytes);
-        s.edge[kBlack * nWords + j] = nBlack;
-        for (int c = 0; c < 3; ++c) {
-            const std::uint64_t nInk = WordOf(pRows[c], w, rows.nRowBytes);
-            s.edge[c * nWords + j] = nInk;
-            s.edge[(kWithBlack + c) * nWords + j] = nInk & nBlack;
+    for (int q = 0; q < m_nCounts; ++q) {
+        const CountKind& kind = CountKinds(m_bInkOrBlack)[q];
+        std::uint64_t* pEdge = s.edge.data() + q * nWords;
+        for (std::size_t j = 0; j < nWords; ++j) {
+            const std::size_t w = s.nWordBegin + j;
+            std::uint64_t nBits = WordOf(pRows[kind.nInk], w, rows.nRowBytes);
+            if (kind.eJoin != CountKind::kAlone) {
+                const std::uint64_t nOther = WordOf(pRows[kind.nOther], w, rows.nRowBytes);
+                nBits = kind.eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
+            }
+            pEdge[j] = nBits;
         }
     }
     // Its share of this output row and of the next.
     const std::uint32_t nOutHeight = m_grid.OutHeight();
-    FoldCounts(s.edge.data(), 1, nWords, nWeight, m_grid.OutWidth(), s.columns.data(),
-               s.Pixels(), s.part.data());
-    if (nWeight < nOutHeight)
-        FoldCounts(s.edge.data(), 1, nWords, nOutHeight - nWeight, m_grid.OutWidth(),
-                   s.columns.data(), s.Pixels(), s.next.data());
+    FoldCounts(s.edge.data(), m_nCounts, 1, nWords, m_grid.OutWidth(), s.columns.data(), s.Pixels(),
+               nWeight, s.part.data(), nOutHeight - nWeight, s.next.data());
 }
 
 void PackedCompositeReducer::FoldFullRows(Stripe& s) {
     if (s.nFullRows == 0) return;
-    FoldCounts(s.counts.data(), kSlices, s.Words(), m_grid.OutHeight(), m_grid.OutWidth(),
-               s.columns.data(), s.Pixels(), s.part.data());
+    FoldCounts(s.counts.data(), m_nCounts, kSlices, s.Words(), m_grid.OutWidth(), s.columns.data(),
+               s.Pixels(), m_grid.OutHeight(), s.part.data(), 0, nullptr);
     std::fill(s.counts.begin(), s.counts.end(), 0);
     s.nFullRows = 0;
 }
 
 void PackedCompositeReducer::FinishRow(Stripe& s, std::uint8_t* pOut) {
     FoldFullRows(s);
-    // A primary's sum of light from the weighted dots with its ink, with black and with both;
-    // the rest of the pixel's area has neither.
     const std::size_t nPixels = s.Pixels();
     const std::uint64_t nArea = m_grid.Area();
     const std::uint64_t* pSums = s.part.data();
+    // A primary's sum of light from the weighted dots with its ink, with black and with both
+    // (or with either); the rest of the pixel's area has neither.
+    const auto mean = [&](std::uint64_t nNeither, std::uint64_t nInkOnly, std::uint64_t nBlackOnly,
+                          std::uint64_t nBoth) {
+        if (m_grid.SumsFit64())
+            return m_grid.Mean(m_light[0] * nNeither + m_light[1] * nInkOnly +
+                               m_light[2] * nBlackOnly + m_light[3] * nBoth);
+        using Wide = unsigned __int128;
+        return m_grid.Mean(Wide{m_light[0]} * nNeither + Wide{m_light[1]} * nInkOnly +
+                           Wide{m_light[2]} * nBlackOnly + Wide{m_light[3]} * nBoth);
+    };
     for (std::size_t p = 0; p < nPixels; ++p) {
-        const std::uint64_t nBlack = pSums[kBlack * nPixels + p];
         std::uint8_t* pPixel = pOut + 3 * (s.nPixelBegin + p);
         for (int c = 0; c < 3; ++c) {
+            if (m_bInkOrBlack) {
+                const std::uint64_t nEither = pSums[c * nPixels + p];
+                pPixel[c] = mean(nArea - nEither, nEither, 0, 0);
+                continue;
+            }
+            const std::uint64_t nBlack = pSums[kBlack * nPixels + p];
             const std::uint64_t nInk = pSums[c * nPixels + p];
             const std::uint64_t nBoth = pSums[(kWithBlack + c) * nPixels + p];
-            const std::uint64_t nNeither = nArea - nInk - nBlack + nBoth;
-            const std::uint64_t nInkOnly = nInk - nBoth, nBlackOnly = nBlack - nBoth;
-            if (m_grid.SumsFit64()) {
-                pPixel[c] = m_grid.Mean(m_light[0] * nNeither + m_light[1] * nInkOnly +
-                                        m_light[2] * nBlackOnly + m_light[3] * nBoth);
-            } else {
-                using Wide = unsigned __int128;
-                pPixel[c] = m_grid.Mean(Wide{m_light[0]} * nNeither + Wide{m_light[1]} * nInkOnly +
-                                        Wide{m_light[2]} * nBlackOnly + Wide{m_light[3]} * nBoth);
-            }
+            pPixel[c] = mean(nArea - nInk - nBlack + nBoth, nInk - nBoth, nBlack - nBoth, nBoth);
         }
     }
     s.part.swap(s.next);

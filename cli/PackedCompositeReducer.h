@@ -11,6 +11,7 @@
 // inside, once per output row. Rows on the edge of an output row are counted one by one.
 #include "cli/AreaGrid.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,9 +23,11 @@ class PackedCompositeReducer {
 public:
     // From nInWidth x nInHeight dots to nOutWidth x nOutHeight pixels (each at least 1 and at
     // most the input's side), with the lights of `light` (made for one bit a dot).
-    PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight,
-                           std::uint32_t nOutWidth, std::uint32_t nOutHeight,
-                           const CompositeLight& light);
+    PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight, std::uint32_t nOutWidth,
+                           std::uint32_t nOutHeight, const CompositeLight& light);
+    // The same with a primary's light given: with neither ink, its own, black, both.
+    PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight, std::uint32_t nOutWidth,
+                           std::uint32_t nOutHeight, const std::array<std::uint8_t, 4>& lights);
     ~PackedCompositeReducer();
     PackedCompositeReducer(const PackedCompositeReducer&) = delete;
     PackedCompositeReducer& operator=(const PackedCompositeReducer&) = delete;
@@ -53,7 +56,9 @@ private:
     void FinishRow(Stripe& s, std::uint8_t* pOut);
 
     AreaGrid m_grid;
-    std::uint64_t m_light[4]; // a primary's light: with neither ink, its own, black, both
+    std::uint64_t m_light[4];   // a primary's light: with neither ink, its own, black, both
+    bool m_bInkOrBlack = false; // its own ink, black and both give the same light
+    int m_nCounts = 0;          // counts kept per dot: 3 then, else 7
     std::vector<Stripe> m_stripes;
     std::uint64_t m_nInRow = 0;  // input rows added so far
     std::uint32_t m_nOutRow = 0; // output rows emitted so far

@@ -405,8 +405,8 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
         const CompositeLight light(h.nColorBit);
         const InkLayers inkLayers = LayersOfInks(r.inks);
         if (bCountPacked)
-            packedReducer = std::make_unique<PackedCompositeReducer>(h.nWidth, h.nHeight,
-                                                                     size.nWidth, size.nHeight, light);
+            packedReducer = std::make_unique<PackedCompositeReducer>(
+                h.nWidth, h.nHeight, size.nWidth, size.nHeight, light);
         const std::size_t nRgbRow = std::size_t{h.nWidth} * 3;
         std::vector<std::uint8_t> rgb;
         progress.Begin("rendering " + r.sInput);

@@ -1,9 +1,9 @@
 // The reduced composite counted from stored bits is, byte for byte, the composite coloured dot by
 // dot from the same bits and averaged by AreaReducer: at any geometry, band split and density,
 // with garbage past the last dot and rows stored shorter than the width.
+#include "cli/PackedCompositeReducer.h"
 #include "cli/AreaReducer.h"
 #include "cli/CompositeLight.h"
-#include "cli/PackedCompositeReducer.h"
 
 #include <gtest/gtest.h>
 

@@ -238,9 +238,8 @@ TEST_F(RenderPreviewTest, OneBitCompositeOfShortLinesIsTheDecodedComposite) {
     sBytes.append(reinterpret_cast<const char*>(raster.data), raster.total());
     WriteBytes("short.prn", sBytes);
     ASSERT_EQ(Run({"render", "short.prn", "--composite", "-o", "whole.ppm"}).nStatus, 0);
-    const CliResult fit =
-        Run({"render", "short.prn", "--composite", "--fit", "10x10", "--square-dots", "-o",
-             "fit.ppm"});
+    const CliResult fit = Run(
+        {"render", "short.prn", "--composite", "--fit", "10x10", "--square-dots", "-o", "fit.ppm"});
     ASSERT_EQ(fit.nStatus, 0) << fit.sErr;
     const cv::Mat whole = cv::imread(PathOf("whole.ppm"), cv::IMREAD_UNCHANGED);
     const cv::Mat preview = cv::imread(PathOf("fit.ppm"), cv::IMREAD_UNCHANGED);

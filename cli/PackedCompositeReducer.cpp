@@ -92,29 +92,46 @@ inline std::uint64_t KindWord(const CountKind& kind, const std::uint8_t* pInk,
     return kind.eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
 }
 
-// Adds one row's bits of one count to its counters (kSlices arrays of nWords words), for the
-// nWhole words from word nWordBegin of the rows, which lie wholly inside the stored bytes.
-template <CountKind::Join eJoin>
-void AddWordCounts(const std::uint8_t* pInk, const std::uint8_t* pOther, std::size_t nWordBegin,
-                   std::size_t nWhole, std::uint64_t* pSlices, std::size_t nWords) {
+// Adds one row's bits of one count, or two rows' (nRows 1 or 2, the second nInkStride and
+// nOtherStride bytes further), to its counters (kSlices arrays of nWords words), for the nWhole
+// words from word nWordBegin of the rows, which lie wholly inside the stored bytes.
+// Compiled twice, for the baseline processor and for one with 256-bit vectors, and picked when
+// the program loads: the loop is vectorised, four words at a time with the wider vectors.
+template <CountKind::Join eJoin, int nRows>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddWordCounts(const std::uint8_t* pInk, const std::uint8_t* pOther, std::size_t nInkStride,
+                   std::size_t nOtherStride, std::size_t nWordBegin, std::size_t nWhole,
+                   std::uint64_t* pSlices, std::size_t nWords) {
+    static_assert(kSlices == 4, "the counters are written out four bits deep");
     const std::uint8_t* __restrict pA = pInk + 8 * nWordBegin;
     const std::uint8_t* __restrict pB = pOther + 8 * nWordBegin;
     std::uint64_t* __restrict p0 = pSlices;
     std::uint64_t* __restrict p1 = pSlices + nWords;
     std::uint64_t* __restrict p2 = pSlices + 2 * nWords;
     std::uint64_t* __restrict p3 = pSlices + 3 * nWords;
-    static_assert(kSlices == 4, "the counters are written out four bits deep");
-    for (std::size_t j = 0; j < nWhole; ++j) {
+    const auto bitsAt = [&](std::size_t nRow, std::size_t j) {
         std::uint64_t nBits;
-        std::memcpy(&nBits, pA + 8 * j, 8);
+        std::memcpy(&nBits, pA + nRow * nInkStride + 8 * j, 8);
         if constexpr (eJoin != CountKind::kAlone) {
             std::uint64_t nOther;
-            std::memcpy(&nOther, pB + 8 * j, 8);
+            std::memcpy(&nOther, pB + nRow * nOtherStride + 8 * j, 8);
             nBits = eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
         }
+        return nBits;
+    };
+    for (std::size_t j = 0; j < nWhole; ++j) {
+        // The bits added at weight 1 and, from two rows both set, at weight 2 (never both).
+        std::uint64_t nOnes = bitsAt(0, j), nTwos = 0;
+        if constexpr (nRows == 2) {
+            const std::uint64_t nSecond = bitsAt(1, j);
+            nTwos = nOnes & nSecond;
+            nOnes ^= nSecond;
+        }
         // A ripple of carries through the four bits of each dot's count.
-        const std::uint64_t c0 = p0[j] & nBits;
-        p0[j] ^= nBits;
+        const std::uint64_t c0 = (p0[j] & nOnes) | nTwos;
+        p0[j] ^= nOnes;
         const std::uint64_t c1 = p1[j] & c0;
         p1[j] ^= c0;
         const std::uint64_t c2 = p2[j] & c1;
@@ -124,23 +141,22 @@ void AddWordCounts(const std::uint8_t* pInk, const std::uint8_t* pOther, std::si
 }
 
 // Adds to pSums (per count, nPixels pixels each) nFactor times each pixel's dot counts in pWords
-// (nCounts counts, per count and slice nWords words) weighted by the share of each dot inside the
-// pixel, and nNextFactor times them to pNextSums where given.
-// Compiled twice, with and without the processor's popcount instruction, and picked when the
-// program loads: the baseline instruction set has none.
+// (nCounts counts, per count and each of nSlices slices nWords words) weighted by the share of each
+// dot inside the pixel, and nNextFactor times them to pNextSums where given. Compiled twice, with
+// and without the processor's popcount instruction, and picked when the program loads: the baseline
+// instruction set has none.
+template <int nSlices>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-void FoldCounts(const std::uint64_t* pWords, int nCounts, int nSlices, std::size_t nWords,
+void FoldCounts(const std::uint64_t* pWords, int nCounts, std::size_t nWords,
                 std::uint32_t nOutWidth, const Column* pColumns, std::size_t nPixels,
                 std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
                 std::uint64_t* pNextSums) {
-    for (int q = 0; q < nCounts; ++q) {
-        const std::uint64_t* pCount = pWords + std::size_t(q) * nSlices * nWords;
-        std::uint64_t* pSum = pSums + q * nPixels;
-        std::uint64_t* pNextSum = pNextSums ? pNextSums + q * nPixels : nullptr;
-        for (std::size_t p = 0; p < nPixels; ++p) {
-            const Column& col = pColumns[p];
+    for (std::size_t p = 0; p < nPixels; ++p) {
+        const Column col = pColumns[p];
+        for (int q = 0; q < nCounts; ++q) {
+            const std::uint64_t* pCount = pWords + std::size_t(q) * nSlices * nWords;
             std::uint64_t nWeighted = 0;
             for (int b = 0; b < nSlices; ++b) {
                 const std::uint64_t* pW = pCount + b * nWords;
@@ -153,8 +169,8 @@ void FoldCounts(const std::uint64_t* pWords, int nCounts, int nSlices, std::size
                 nWeighted +=
                     (nInner * nOutWidth + nFirst * col.nFirstWeight + nLast * col.nLastWeight) << b;
             }
-            pSum[p] += nFactor * nWeighted;
-            if (pNextSum) pNextSum[p] += nNextFactor * nWeighted;
+            pSums[q * nPixels + p] += nFactor * nWeighted;
+            if (pNextSums) pNextSums[q * nPixels + p] += nNextFactor * nWeighted;
         }
     }
 }
@@ -234,41 +250,49 @@ PackedCompositeReducer::~PackedCompositeReducer() = default;
 
 void PackedCompositeReducer::AddFullRows(Stripe& s, const PackedRows& rows, std::size_t nBegin,
                                          std::size_t nCount) {
-    // Row by row along the words, so that the rows are read in order; the counters of a stripe
-    // stay in the cache.
+    // Two rows at a time along the words, so that the rows are read in order; the counters of a
+    // stripe stay in the cache.
     const std::size_t nWords = s.Words();
     const std::size_t nRowBytes = rows.nRowBytes;
     // The stripe's words lying wholly inside the stored bytes, read without a check.
     const std::size_t nWhole = std::min<std::size_t>(
         nWords, nRowBytes / 8 > s.nWordBegin ? nRowBytes / 8 - s.nWordBegin : 0);
-    for (std::size_t i = nBegin; i < nBegin + nCount; ++i) {
+    const std::size_t nEnd = nBegin + nCount;
+    for (std::size_t i = nBegin; i < nEnd; i += 2) {
+        const bool bPair = i + 1 < nEnd;
         for (int q = 0; q < m_nCounts; ++q) {
             const CountKind& kind = CountKinds(m_bInkOrBlack)[q];
-            const std::uint8_t* pInk = rows.pInks[kind.nInk] + i * rows.strides[kind.nInk];
-            const std::uint8_t* pOther = rows.pInks[kind.nOther] + i * rows.strides[kind.nOther];
+            const std::size_t nInkStride = rows.strides[kind.nInk];
+            const std::size_t nOtherStride = rows.strides[kind.nOther];
+            const std::uint8_t* pInk = rows.pInks[kind.nInk] + i * nInkStride;
+            const std::uint8_t* pOther = rows.pInks[kind.nOther] + i * nOtherStride;
             std::uint64_t* pSlices = s.counts.data() + q * kSlices * nWords;
+            const auto add = [&]<CountKind::Join eJoin>() {
+                (bPair ? AddWordCounts<eJoin, 2>
+                       : AddWordCounts<eJoin, 1>)(pInk, pOther, nInkStride, nOtherStride,
+                                                  s.nWordBegin, nWhole, pSlices, nWords);
+            };
             switch (kind.eJoin) {
             case CountKind::kAlone:
-                AddWordCounts<CountKind::kAlone>(pInk, pOther, s.nWordBegin, nWhole, pSlices,
-                                                 nWords);
+                add.template operator()<CountKind::kAlone>();
                 break;
             case CountKind::kBoth:
-                AddWordCounts<CountKind::kBoth>(pInk, pOther, s.nWordBegin, nWhole, pSlices,
-                                                nWords);
+                add.template operator()<CountKind::kBoth>();
                 break;
             case CountKind::kEither:
-                AddWordCounts<CountKind::kEither>(pInk, pOther, s.nWordBegin, nWhole, pSlices,
-                                                  nWords);
+                add.template operator()<CountKind::kEither>();
                 break;
             }
-            for (std::size_t j = nWhole; j < nWords; ++j) {
-                std::uint64_t slices[kSlices];
-                for (int b = 0; b < kSlices; ++b)
-                    slices[b] = pSlices[b * nWords + j];
-                AddBits(slices, KindWord(kind, pInk, pOther, s.nWordBegin + j, nRowBytes));
-                for (int b = 0; b < kSlices; ++b)
-                    pSlices[b * nWords + j] = slices[b];
-            }
+            for (std::size_t n = 0; n < (bPair ? 2u : 1u); ++n)
+                for (std::size_t j = nWhole; j < nWords; ++j) {
+                    std::uint64_t slices[kSlices];
+                    for (int b = 0; b < kSlices; ++b)
+                        slices[b] = pSlices[b * nWords + j];
+                    AddBits(slices, KindWord(kind, pInk + n * nInkStride, pOther + n * nOtherStride,
+                                             s.nWordBegin + j, nRowBytes));
+                    for (int b = 0; b < kSlices; ++b)
+                        pSlices[b * nWords + j] = slices[b];
+                }
         }
     }
     s.nFullRows += static_cast<std::uint32_t>(nCount);
@@ -295,14 +319,14 @@ void PackedCompositeReducer::AddEdgeRow(Stripe& s, const PackedRows& rows, std::
     }
     // Its share of this output row and of the next.
     const std::uint32_t nOutHeight = m_grid.OutHeight();
-    FoldCounts(s.edge.data(), m_nCounts, 1, nWords, m_grid.OutWidth(), s.columns.data(), s.Pixels(),
-               nWeight, s.part.data(), nOutHeight - nWeight, s.next.data());
+    FoldCounts<1>(s.edge.data(), m_nCounts, nWords, m_grid.OutWidth(), s.columns.data(), s.Pixels(),
+                  nWeight, s.part.data(), nOutHeight - nWeight, s.next.data());
 }
 
 void PackedCompositeReducer::FoldFullRows(Stripe& s) {
     if (s.nFullRows == 0) return;
-    FoldCounts(s.counts.data(), m_nCounts, kSlices, s.Words(), m_grid.OutWidth(), s.columns.data(),
-               s.Pixels(), m_grid.OutHeight(), s.part.data(), 0, nullptr);
+    FoldCounts<kSlices>(s.counts.data(), m_nCounts, s.Words(), m_grid.OutWidth(), s.columns.data(),
+                        s.Pixels(), m_grid.OutHeight(), s.part.data(), 0, nullptr);
     std::fill(s.counts.begin(), s.counts.end(), 0);
     s.nFullRows = 0;
 }

@@ -38,16 +38,23 @@ const CountKind* CountKinds(bool bInkOrBlack) {
 constexpr int kSlices = 4;
 constexpr std::uint32_t kMaxFullRows = (1u << kSlices) - 1;
 
-// Where an output pixel's dots lie in its stripe's words: the inner dots (all but the first and
-// the last) in word nInnerFirst masked by nFirstMask, word nInnerLast masked by nLastMask (0 when
-// they lie in one word, or there are none) and the words between wholly; the first and the last
-// dot as a word and a bit, with their weights.
+// A place in a stripe's words, for each output pixel its first dot, and after the last pixel
+// the end of its dots: the dots before it are the words before nWord and those of nWord in
+// nBelowMask; the dot itself (for the end, the last pixel's last dot) is bit nBitShift of word
+// nBitWord.
+struct Mark {
+    std::uint32_t nWord = 0;
+    std::uint64_t nBelowMask = 0;
+    std::uint32_t nBitWord = 0;
+    unsigned nBitShift = 0;
+};
+
+// How an output pixel weighs its dots, from the first dot to the next pixel's first (to the end
+// for the last pixel): each wholly, less nFirstShort for its first dot and nLastShort for its
+// last, which is the next pixel's first when bSharesLast.
 struct Column {
-    std::uint32_t nInnerFirst = 0, nInnerLast = 0;
-    std::uint64_t nFirstMask = 0, nLastMask = 0;
-    std::uint32_t nFirstWord = 0, nLastWord = 0;
-    unsigned nFirstShift = 0, nLastShift = 0;
-    std::uint64_t nFirstWeight = 0, nLastWeight = 0;
+    std::uint64_t nFirstShort = 0, nLastShort = 0;
+    bool bSharesLast = false;
 };
 
 // The bit of dot i (0 to 63) of a word of 64 dots loaded from eight stored bytes in memory order.
@@ -141,36 +148,54 @@ void AddWordCounts(const std::uint8_t* pInk, const std::uint8_t* pOther, std::si
 }
 
 // Adds to pSums (per count, nPixels pixels each) nFactor times each pixel's dot counts in pWords
-// (nCounts counts, per count and each of nSlices slices nWords words) weighted by the share of each
-// dot inside the pixel, and nNextFactor times them to pNextSums where given. Compiled twice, with
-// and without the processor's popcount instruction, and picked when the program loads: the baseline
-// instruction set has none.
+// (nCounts counts, per count and each of nSlices slices nWords words) weighted by the share of
+// each dot inside the pixel, and nNextFactor times them to pNextSums where given. The counts
+// before each pixel's first dot are summed once along the words, so a pixel costs one masked
+// popcount and one bit a slice whatever its width.
+// Compiled twice, with and without the processor's popcount instruction, and picked when the
+// program loads: the baseline instruction set has none.
 template <int nSlices>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 void FoldCounts(const std::uint64_t* pWords, int nCounts, std::size_t nWords,
-                std::uint32_t nOutWidth, const Column* pColumns, std::size_t nPixels,
-                std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
-                std::uint64_t* pNextSums) {
-    for (std::size_t p = 0; p < nPixels; ++p) {
-        const Column col = pColumns[p];
-        for (int q = 0; q < nCounts; ++q) {
-            const std::uint64_t* pCount = pWords + std::size_t(q) * nSlices * nWords;
-            std::uint64_t nWeighted = 0;
+                std::uint32_t nOutWidth, const Mark* pMarks, const Column* pColumns,
+                std::size_t nPixels, std::uint64_t nFactor, std::uint64_t* pSums,
+                std::uint64_t nNextFactor, std::uint64_t* pNextSums) {
+    for (int q = 0; q < nCounts; ++q) {
+        const std::uint64_t* pCount = pWords + std::size_t(q) * nSlices * nWords;
+        std::uint64_t nWhole = 0; // the counts of the words before word w
+        std::uint32_t w = 0;
+        std::uint64_t nPrevBefore = 0, nPrevAt = 0; // of the mark before
+        for (std::size_t m = 0; m <= nPixels; ++m) {
+            const Mark mark = pMarks[m];
+            for (; w < mark.nWord; ++w)
+                for (int b = 0; b < nSlices; ++b)
+                    nWhole += static_cast<std::uint64_t>(std::popcount(pCount[b * nWords + w]))
+                              << b;
+            // The counts before the mark's dot and of the dot itself.
+            std::uint64_t nBefore = nWhole, nAt = 0;
             for (int b = 0; b < nSlices; ++b) {
                 const std::uint64_t* pW = pCount + b * nWords;
-                std::uint64_t nInner = std::popcount(pW[col.nInnerFirst] & col.nFirstMask) +
-                                       std::popcount(pW[col.nInnerLast] & col.nLastMask);
-                for (std::uint32_t w = col.nInnerFirst + 1; w < col.nInnerLast; ++w)
-                    nInner += std::popcount(pW[w]);
-                const std::uint64_t nFirst = (pW[col.nFirstWord] >> col.nFirstShift) & 1u;
-                const std::uint64_t nLast = (pW[col.nLastWord] >> col.nLastShift) & 1u;
-                nWeighted +=
-                    (nInner * nOutWidth + nFirst * col.nFirstWeight + nLast * col.nLastWeight) << b;
+                nBefore +=
+                    static_cast<std::uint64_t>(std::popcount(pW[mark.nWord] & mark.nBelowMask))
+                    << b;
+                nAt += ((pW[mark.nBitWord] >> mark.nBitShift) & 1u) << b;
             }
-            pSums[q * nPixels + p] += nFactor * nWeighted;
-            if (pNextSums) pNextSums[q * nPixels + p] += nNextFactor * nWeighted;
+            if (m > 0) {
+                // Pixel m - 1, from its first dot to this mark; the last pixel's last dot is the
+                // end mark's.
+                const std::size_t p = m - 1;
+                const Column& col = pColumns[p];
+                const std::uint64_t nLast = col.bSharesLast || m == nPixels ? nAt : 0;
+                const std::uint64_t nDots = nBefore - nPrevBefore + (col.bSharesLast ? nAt : 0);
+                const std::uint64_t nWeighted =
+                    nDots * nOutWidth - col.nFirstShort * nPrevAt - col.nLastShort * nLast;
+                pSums[q * nPixels + p] += nFactor * nWeighted;
+                if (pNextSums) pNextSums[q * nPixels + p] += nNextFactor * nWeighted;
+            }
+            nPrevBefore = nBefore;
+            nPrevAt = nAt;
         }
     }
 }
@@ -181,6 +206,7 @@ struct PackedCompositeReducer::Stripe {
     std::uint32_t nPixelBegin = 0, nPixelEnd = 0; // the output pixels it makes
     std::uint32_t nWordBegin = 0, nWordEnd = 0;   // the 64-dot words reaching into them
     std::uint32_t nFullRows = 0;                  // rows in `counts` since they were last folded
+    std::vector<Mark> marks;                      // one per pixel and the end
     std::vector<Column> columns;
     std::vector<std::uint64_t> counts; // per count and slice, the words of the full rows
     std::vector<std::uint64_t> edge;   // per count, the words of one row on an output row's edge
@@ -217,28 +243,29 @@ PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint
         s.nPixelEnd = static_cast<std::uint32_t>(std::uint64_t{nOutWidth} * (n + 1) / nStripes);
         s.nWordBegin = spans[s.nPixelBegin].nFirst / 64;
         s.nWordEnd = spans[s.nPixelEnd - 1].nLast / 64 + 1;
+        const auto markAt = [&](std::uint32_t nDot, std::uint32_t nBitDot) {
+            Mark mark;
+            mark.nWord = nDot / 64 - s.nWordBegin;
+            mark.nBelowMask = DotMask(0, nDot % 64);
+            if (mark.nWord == s.nWordEnd - s.nWordBegin) { // the end, past the last word
+                mark.nWord -= 1;
+                mark.nBelowMask = ~std::uint64_t{0};
+            }
+            mark.nBitWord = nBitDot / 64 - s.nWordBegin;
+            mark.nBitShift = DotShift(nBitDot % 64);
+            return mark;
+        };
         for (std::uint32_t p = s.nPixelBegin; p < s.nPixelEnd; ++p) {
             const AreaGrid::PixelSpan& span = spans[p];
+            s.marks.push_back(markAt(span.nFirst, span.nFirst));
             Column col;
-            col.nFirstWord = span.nFirst / 64 - s.nWordBegin;
-            col.nFirstShift = DotShift(span.nFirst % 64);
-            col.nFirstWeight = span.nFirstWeight;
-            col.nLastWord = span.nLast / 64 - s.nWordBegin;
-            col.nLastShift = DotShift(span.nLast % 64);
-            col.nLastWeight = span.nLastWeight; // 0 when the pixel has one dot
-            if (span.nLast > span.nFirst + 1) {
-                const std::uint32_t nBegin = span.nFirst + 1, nEnd = span.nLast;
-                col.nInnerFirst = nBegin / 64 - s.nWordBegin;
-                col.nInnerLast = (nEnd - 1) / 64 - s.nWordBegin;
-                col.nFirstMask = DotMask(nBegin % 64, 64);
-                col.nLastMask = DotMask(0, (nEnd - 1) % 64 + 1);
-                if (col.nInnerLast == col.nInnerFirst) {
-                    col.nFirstMask &= col.nLastMask;
-                    col.nLastMask = 0;
-                }
-            }
+            col.nFirstShort = nOutWidth - span.nFirstWeight;
+            col.nLastShort = span.nLast > span.nFirst ? nOutWidth - span.nLastWeight : 0;
+            col.bSharesLast = p + 1 < s.nPixelEnd && spans[p + 1].nFirst == span.nLast;
             s.columns.push_back(col);
         }
+        const std::uint32_t nLastDot = spans[s.nPixelEnd - 1].nLast;
+        s.marks.push_back(markAt(nLastDot + 1, nLastDot));
         s.counts.assign(m_nCounts * kSlices * s.Words(), 0);
         s.edge.assign(m_nCounts * s.Words(), 0);
         s.part.assign(m_nCounts * s.Pixels(), 0);
@@ -319,14 +346,16 @@ void PackedCompositeReducer::AddEdgeRow(Stripe& s, const PackedRows& rows, std::
     }
     // Its share of this output row and of the next.
     const std::uint32_t nOutHeight = m_grid.OutHeight();
-    FoldCounts<1>(s.edge.data(), m_nCounts, nWords, m_grid.OutWidth(), s.columns.data(), s.Pixels(),
-                  nWeight, s.part.data(), nOutHeight - nWeight, s.next.data());
+    FoldCounts<1>(s.edge.data(), m_nCounts, nWords, m_grid.OutWidth(), s.marks.data(),
+                  s.columns.data(), s.Pixels(), nWeight, s.part.data(), nOutHeight - nWeight,
+                  s.next.data());
 }
 
 void PackedCompositeReducer::FoldFullRows(Stripe& s) {
     if (s.nFullRows == 0) return;
-    FoldCounts<kSlices>(s.counts.data(), m_nCounts, s.Words(), m_grid.OutWidth(), s.columns.data(),
-                        s.Pixels(), m_grid.OutHeight(), s.part.data(), 0, nullptr);
+    FoldCounts<kSlices>(s.counts.data(), m_nCounts, s.Words(), m_grid.OutWidth(), s.marks.data(),
+                        s.columns.data(), s.Pixels(), m_grid.OutHeight(), s.part.data(), 0,
+                        nullptr);
     std::fill(s.counts.begin(), s.counts.end(), 0);
     s.nFullRows = 0;
 }

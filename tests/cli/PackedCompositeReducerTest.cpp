@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct PackedCase {
     std::size_t nBandRows;
     std::size_t nRowBytes; // bytes of dots stored a row; 0: as many as the width needs
     int nInkPercent;       // the chance of each dot's ink; 100: every dot inked
+    // A primary's light with neither ink, its own, black, both; all 0: the composite's own,
+    // coloured as the command colours decoded dots.
+    std::array<std::uint8_t, 4> lights{};
 };
 
 class PackedCompositeReducerTest : public testing::TestWithParam<PackedCase> {};
@@ -59,10 +63,24 @@ TEST_P(PackedCompositeReducerTest, CountsGiveTheColouredAverage) {
         }
 
     const CompositeLight light(1);
+    const bool bOwnLights = c.lights == std::array<std::uint8_t, 4>{};
+    // Given lights: each dot coloured one by one from its bits.
+    const auto colourDots = [&](const std::uint8_t* const inks[4],
+                                const AreaReducer::StripeRow& row) {
+        const auto bit = [](const std::uint8_t* pRow, std::size_t x) {
+            return (pRow[x / 8] >> (7 - x % 8)) & 1;
+        };
+        for (std::size_t x = row.nBegin; x < row.nEnd; ++x)
+            for (int ch = 0; ch < 3; ++ch)
+                row.scratch[ch][x - row.nBegin] = c.lights[bit(inks[ch], x) | bit(inks[3], x) << 1];
+    };
     const std::size_t nOutRowBytes = std::size_t{c.nOutWidth} * 3;
     std::vector<std::uint8_t> expected, counted;
     AreaReducer reference(c.nWidth, c.nHeight, c.nOutWidth, c.nOutHeight, 3);
-    PackedCompositeReducer reducer(c.nWidth, c.nHeight, c.nOutWidth, c.nOutHeight, light);
+    PackedCompositeReducer reducer =
+        bOwnLights
+            ? PackedCompositeReducer(c.nWidth, c.nHeight, c.nOutWidth, c.nOutHeight, light)
+            : PackedCompositeReducer(c.nWidth, c.nHeight, c.nOutWidth, c.nOutHeight, c.lights);
     for (std::size_t y = 0; y < c.nHeight; y += c.nBandRows) {
         const std::size_t nRows = std::min<std::size_t>(c.nBandRows, c.nHeight - y);
         reference.AddPlanes(
@@ -72,7 +90,10 @@ TEST_P(PackedCompositeReducerTest, CountsGiveTheColouredAverage) {
                 const std::uint8_t* const inks[4] = {pRow, pRow + rows.nSlotBytes,
                                                      pRow + 2 * rows.nSlotBytes,
                                                      pRow + 3 * rows.nSlotBytes};
-                light.PackedToPlanes(inks, row.nBegin, row.nEnd, row.scratch);
+                if (bOwnLights)
+                    light.PackedToPlanes(inks, row.nBegin, row.nEnd, row.scratch);
+                else
+                    colourDots(inks, row);
                 for (int ch = 0; ch < 3; ++ch)
                     row.planes[ch] = row.scratch[ch];
             },
@@ -119,6 +140,10 @@ const PackedCase kPackedCases[] = {
     // A file whose lines store fewer bytes than the width needs: the rest has no ink.
     {"RowsShorterThanTheWidth", 200, 30, 20, 6, 8, 13, 50},
     {"RowsEndingInsideAWord", 300, 20, 30, 4, 20, 35, 50},
+    // Lights where a primary's ink, black and both differ: seven counts a dot, not three.
+    {"DistinctLightsFractional", 203, 77, 50, 30, 16, 0, 50, {240, 130, 60, 10}},
+    {"DistinctLightsWidePixels", 1000, 40, 3, 5, 7, 0, 40, {255, 200, 30, 0}},
+    {"DistinctLightsShortRows", 200, 30, 20, 6, 8, 13, 50, {250, 100, 100, 20}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PackedCompositeReducerTest, testing::ValuesIn(kPackedCases),

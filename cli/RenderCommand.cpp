@@ -384,9 +384,12 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                 writers.push_back(RowImageWriter::Make(files.Create(sOut), ImageExtension(sOut),
                                                        size.nWidth, size.nHeight, nChannels));
             }
-            if (bReduce)
+            // A composite counted from packed bands needs none, unless the bands come decoded.
+            if (bReduce && !bCountPacked)
                 reducers.push_back(std::make_unique<AreaReducer>(h.nWidth, h.nHeight, size.nWidth,
                                                                  size.nHeight, nChannels));
+            else
+                reducers.emplace_back();
         }
         // Where output n's rows go.
         const auto sink = [&](std::size_t n) {
@@ -430,6 +433,9 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                     packed.nRowBytes = band.nPackedBytes;
                     packedReducer->AddRows(band.nRows, packed, out);
                 } else if (bReduce) {
+                    if (!reducers[n])
+                        reducers[n] = std::make_unique<AreaReducer>(
+                            h.nWidth, h.nHeight, size.nWidth, size.nHeight, nChannels);
                     // Each stripe of a row straight from the band: a layer as it is, the
                     // composite of decoded dots coloured dot by dot before it is averaged.
                     reducers[n]->AddPlanes(

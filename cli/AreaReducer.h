@@ -8,6 +8,8 @@
 // its dots down the rows in whole numbers (a dot's share of a pixel is a whole number of units of
 // 1 / (input size x output size)), and across only when an output row is complete, so that the
 // work per input dot is one addition per channel.
+#include "cli/AreaGrid.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,13 +46,6 @@ public:
     void AddRows(std::size_t nRows, const RowSource& rowAt, const RowSink& fnOut);
 
 private:
-    // How one input row falls on the output rows: the weight it gives to the output row being
-    // gathered (in units of 1 / nInHeight of a pixel's height times nOutHeight), the rest going
-    // to the next, and whether that output row is then complete.
-    struct RowStep {
-        std::uint32_t nWeight;
-        bool bEmits;
-    };
     struct Stripe {
         std::uint32_t nPixelBegin = 0, nPixelEnd = 0; // the output pixels it makes
         std::uint32_t nDotBegin = 0, nDotEnd = 0;     // the input dots reaching into them
@@ -64,24 +59,12 @@ private:
 
     void AddToStripe(Stripe& s, std::size_t nRows, const PlaneSource& source);
     void FinishRow(Stripe& s, std::uint8_t* pOut) const;
-    std::uint8_t Mean(unsigned __int128 nSum) const;
-    std::uint8_t Mean(std::uint64_t nSum) const;
 
-    std::uint32_t m_nInWidth, m_nInHeight, m_nOutWidth, m_nOutHeight;
+    AreaGrid m_grid;
     int m_nChannels;
-    std::uint64_t m_nArea; // a pixel's area in units: nInWidth x nInHeight
-    double m_dInverseArea;
-    bool m_bSums64; // whether a pixel's sum fits 64 bits
-    // The dots under output pixel p: nFirst .. nLast, the inner ones wholly (a width of nOutWidth
-    // units each), the first and the last by the width given.
-    struct PixelSpan {
-        std::uint32_t nFirst, nLast;
-        std::uint64_t nFirstWeight, nLastWeight;
-    };
-    std::vector<PixelSpan> m_pixels;
     std::vector<Stripe> m_stripes;
     std::uint64_t m_nInRow = 0;  // input rows added so far
     std::uint32_t m_nOutRow = 0; // output rows emitted so far
-    std::vector<RowStep> m_steps;
+    std::vector<AreaGrid::RowStep> m_steps;
     std::vector<std::uint8_t> m_out; // the output rows completed by the rows being added
 };

@@ -24,6 +24,11 @@ public:
     // The same, interleaved red, green, blue into pRgb.
     void ToRgb(const std::uint8_t* const pInks[4], std::size_t n, std::uint8_t* pRgb) const;
 
+    // A primary's light at one bit a dot, with or without its own ink and the black ink.
+    std::uint8_t OneBitLight(bool bInk, bool bBlack) const {
+        return bBlack ? (bInk ? m_nBoth : m_nBlack) : (bInk ? m_nInk : m_nNone);
+    }
+
 private:
     bool m_bOneBit;
     // With one bit a dot: a primary's light with neither ink, the ink alone, black alone, both.

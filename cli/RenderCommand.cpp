@@ -7,6 +7,7 @@
 #include "cli/HeaderReport.h"
 #include "cli/ImageOutput.h"
 #include "cli/ImageSizeLimit.h"
+#include "cli/PackedCompositeReducer.h"
 #include "cli/PreviewSize.h"
 #include "cli/PrnIo.h"
 #include "cli/RowImageWriter.h"
@@ -363,8 +364,10 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
     // A preview in a format not written row by row is gathered whole (it is small) and written
     // by the codec; every other image goes out row by row.
     const bool bGather = !RowImageWriter::Streams(ImageExtension(paths[0]));
-    // A reduced composite of one bit a dot is coloured straight from the stored bits.
-    if (nChannels == 3 && bReduce && h.nColorBit == 1) reader.KeepPacked();
+    // A reduced composite of one bit a dot is counted straight from the stored bits.
+    const bool bCountPacked = nChannels == 3 && bReduce && h.nColorBit == 1;
+    if (bCountPacked) reader.KeepPacked();
+    std::unique_ptr<PackedCompositeReducer> packedReducer;
     std::vector<std::unique_ptr<RowImageWriter>> writers;
     std::vector<std::unique_ptr<AreaReducer>> reducers;
     std::vector<cv::Mat> gathered;
@@ -381,9 +384,12 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                 writers.push_back(RowImageWriter::Make(files.Create(sOut), ImageExtension(sOut),
                                                        size.nWidth, size.nHeight, nChannels));
             }
-            if (bReduce)
+            // A composite counted from packed bands needs none, unless the bands come decoded.
+            if (bReduce && !bCountPacked)
                 reducers.push_back(std::make_unique<AreaReducer>(h.nWidth, h.nHeight, size.nWidth,
                                                                  size.nHeight, nChannels));
+            else
+                reducers.emplace_back();
         }
         // Where output n's rows go.
         const auto sink = [&](std::size_t n) {
@@ -401,6 +407,9 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
         };
         const CompositeLight light(h.nColorBit);
         const InkLayers inkLayers = LayersOfInks(r.inks);
+        if (bCountPacked)
+            packedReducer = std::make_unique<PackedCompositeReducer>(
+                h.nWidth, h.nHeight, size.nWidth, size.nHeight, light);
         const std::size_t nRgbRow = std::size_t{h.nWidth} * 3;
         std::vector<std::uint8_t> rgb;
         progress.Begin("rendering " + r.sInput);
@@ -415,9 +424,20 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
             for (std::size_t n = 0; n < paths.size(); ++n) {
                 sPath = paths[n];
                 const auto out = sink(n);
-                if (bReduce) {
+                if (band.nPackedBits == 1 && packedReducer) {
+                    PackedCompositeReducer::PackedRows packed;
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        packed.pInks[k] = band.Row(inkLayers[k], 0);
+                        packed.strides[k] = band.strides[inkLayers[k]];
+                    }
+                    packed.nRowBytes = band.nPackedBytes;
+                    packedReducer->AddRows(band.nRows, packed, out);
+                } else if (bReduce) {
+                    if (!reducers[n])
+                        reducers[n] = std::make_unique<AreaReducer>(
+                            h.nWidth, h.nHeight, size.nWidth, size.nHeight, nChannels);
                     // Each stripe of a row straight from the band: a layer as it is, the
-                    // composite coloured dot by dot before it is averaged.
+                    // composite of decoded dots coloured dot by dot before it is averaged.
                     reducers[n]->AddPlanes(
                         band.nRows,
                         [&](std::size_t i, AreaReducer::StripeRow& row) {
@@ -426,15 +446,9 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                                 return;
                             }
                             const std::uint8_t* inks[4];
-                            if (band.nPackedBits == 1) {
-                                for (std::size_t n = 0; n < 4; ++n)
-                                    inks[n] = band.Row(inkLayers[n], i);
-                                light.PackedToPlanes(inks, row.nBegin, row.nEnd, row.scratch);
-                            } else {
-                                for (std::size_t n = 0; n < 4; ++n)
-                                    inks[n] = band.Row(inkLayers[n], i) + row.nBegin;
-                                light.ToPlanes(inks, row.nEnd - row.nBegin, row.scratch);
-                            }
+                            for (std::size_t n = 0; n < 4; ++n)
+                                inks[n] = band.Row(inkLayers[n], i) + row.nBegin;
+                            light.ToPlanes(inks, row.nEnd - row.nBegin, row.scratch);
                             for (int c = 0; c < 3; ++c)
                                 row.planes[c] = row.scratch[c];
                         },

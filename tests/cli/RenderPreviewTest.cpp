@@ -224,3 +224,35 @@ TEST_F(RenderPreviewTest, OneBitCompositeIsTheEightBitCompositeOfTheSameDots) {
 }
 
 } // namespace
+
+namespace {
+
+// A file whose lines store fewer bytes than its width needs: the dots past them have no ink in
+// the reduced composite as in the decoded one, and the next layer's bytes are not taken for them.
+TEST_F(RenderPreviewTest, OneBitCompositeOfShortLinesIsTheDecodedComposite) {
+    PrnHeader h = MakeHeader(100, 24, 4, 1);
+    h.nLineBytes = 8; // 64 of the 100 dots
+    std::string sBytes(reinterpret_cast<const char*>(&h), sizeof h);
+    cv::Mat raster(1, static_cast<int>(h.nLineBytes * h.nColor * h.nHeight), CV_8UC1);
+    cv::RNG(3).fill(raster, cv::RNG::UNIFORM, 0, 256);
+    sBytes.append(reinterpret_cast<const char*>(raster.data), raster.total());
+    WriteBytes("short.prn", sBytes);
+    ASSERT_EQ(Run({"render", "short.prn", "--composite", "-o", "whole.ppm"}).nStatus, 0);
+    const CliResult fit = Run(
+        {"render", "short.prn", "--composite", "--fit", "10x10", "--square-dots", "-o", "fit.ppm"});
+    ASSERT_EQ(fit.nStatus, 0) << fit.sErr;
+    const cv::Mat whole = cv::imread(PathOf("whole.ppm"), cv::IMREAD_UNCHANGED);
+    const cv::Mat preview = cv::imread(PathOf("fit.ppm"), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(preview.size(), cv::Size(10, 2));
+    AreaReducer reducer(100, 24, 10, 2, 3);
+    cv::Mat expected(2, 10, CV_8UC3);
+    int nRow = 0;
+    reducer.AddRows(
+        24, [&](std::size_t i) { return whole.ptr<std::uint8_t>(static_cast<int>(i)); },
+        [&](const std::uint8_t* pRow) {
+            std::copy(pRow, pRow + 30, expected.ptr<std::uint8_t>(nRow++));
+        });
+    EXPECT_EQ(cv::norm(preview, expected, cv::NORM_INF), 0);
+}
+
+} // namespace

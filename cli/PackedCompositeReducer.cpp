@@ -1,0 +1,436 @@
+#include "cli/PackedCompositeReducer.h"
+
+#include "cli/CompositeLight.h"
+#include "platform/base/ParallelRows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+// A count kept per dot: of the dots where ink nInk is, alone or joined with ink nOther (the
+// inks 0 to 2 are the primaries', 3 black's).
+struct CountKind {
+    enum Join { kAlone, kBoth, kEither };
+    int nInk;
+    int nOther;
+    Join eJoin;
+};
+constexpr int kBlack = 3;
+// Every light told apart: each primary's ink, black, and each primary's ink with black.
+constexpr CountKind kEveryCount[] = {{0, 0, CountKind::kAlone},     {1, 0, CountKind::kAlone},
+                                     {2, 0, CountKind::kAlone},     {kBlack, 0, CountKind::kAlone},
+                                     {0, kBlack, CountKind::kBoth}, {1, kBlack, CountKind::kBoth},
+                                     {2, kBlack, CountKind::kBoth}};
+constexpr int kWithBlack = 4; // + the primary: the count of its ink with black
+// A primary's ink, black and both giving the same light: the dots with either, per primary.
+constexpr CountKind kInkOrBlack[] = {{0, kBlack, CountKind::kEither},
+                                     {1, kBlack, CountKind::kEither},
+                                     {2, kBlack, CountKind::kEither}};
+
+const CountKind* CountKinds(bool bInkOrBlack) {
+    return bInkOrBlack ? kInkOrBlack : kEveryCount;
+}
+// Bits a dot in the counters of the full rows, and the rows they count before they are folded.
+constexpr int kSlices = 4;
+constexpr std::uint32_t kMaxFullRows = (1u << kSlices) - 1;
+
+// A place in a stripe's words, for each output pixel its first dot, and after the last pixel
+// the end of its dots: the dots before it are the words before nWord and those of nWord in
+// nBelowMask; the dot itself (for the end, the last pixel's last dot) is bit nBitShift of word
+// nBitWord.
+struct Mark {
+    std::uint32_t nWord = 0;
+    std::uint64_t nBelowMask = 0;
+    std::uint32_t nBitWord = 0;
+    unsigned nBitShift = 0;
+};
+
+// How an output pixel weighs its dots, from the first dot to the next pixel's first (to the end
+// for the last pixel): each wholly, less nFirstShort for its first dot and nLastShort for its
+// last, which is the next pixel's first when bSharesLast.
+struct Column {
+    std::uint64_t nFirstShort = 0, nLastShort = 0;
+    bool bSharesLast = false;
+};
+
+// The bit of dot i (0 to 63) of a word of 64 dots loaded from eight stored bytes in memory order.
+unsigned DotShift(unsigned i) {
+    return std::endian::native == std::endian::little ? 8 * (i / 8) + 7 - i % 8 : 63 - i;
+}
+
+// The mask of dots [nBegin, nEnd) of one word.
+std::uint64_t DotMask(unsigned nBegin, unsigned nEnd) {
+    std::uint64_t nMask = 0;
+    for (unsigned i = nBegin; i < nEnd; ++i)
+        nMask |= std::uint64_t{1} << DotShift(i);
+    return nMask;
+}
+
+// Word w of a stored row of nRowBytes bytes; the bytes past the row count as no ink.
+inline std::uint64_t WordOf(const std::uint8_t* pRow, std::size_t w, std::size_t nRowBytes) {
+    std::uint64_t nWord = 0;
+    const std::size_t nByte = 8 * w;
+    if (nByte + 8 <= nRowBytes)
+        std::memcpy(&nWord, pRow + nByte, 8);
+    else if (nByte < nRowBytes)
+        std::memcpy(&nWord, pRow + nByte, nRowBytes - nByte);
+    return nWord;
+}
+
+// Adds one bit a dot to a count of kSlices bits a dot, 64 dots at once.
+inline void AddBits(std::uint64_t (&slices)[kSlices], std::uint64_t nBits) {
+    for (int b = 0; b < kSlices; ++b) {
+        const std::uint64_t nCarry = slices[b] & nBits;
+        slices[b] ^= nBits;
+        nBits = nCarry;
+    }
+}
+
+// The word w of one count's bits in a row: of ink pInk's row, alone or joined with pOther's.
+inline std::uint64_t KindWord(const CountKind& kind, const std::uint8_t* pInk,
+                              const std::uint8_t* pOther, std::size_t w, std::size_t nRowBytes) {
+    std::uint64_t nBits = WordOf(pInk, w, nRowBytes);
+    if (kind.eJoin == CountKind::kAlone) return nBits;
+    const std::uint64_t nOther = WordOf(pOther, w, nRowBytes);
+    return kind.eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
+}
+
+// Adds one row's bits of one count, or two rows' (nRows 1 or 2, the second nInkStride and
+// nOtherStride bytes further), to its counters (kSlices arrays of nWords words), for the nWhole
+// words from word nWordBegin of the rows, which lie wholly inside the stored bytes.
+// Compiled twice, for the baseline processor and for one with 256-bit vectors, and picked when
+// the program loads: the loop is vectorised, four words at a time with the wider vectors.
+template <CountKind::Join eJoin, int nRows>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddWordCounts(const std::uint8_t* pInk, const std::uint8_t* pOther, std::size_t nInkStride,
+                   std::size_t nOtherStride, std::size_t nWordBegin, std::size_t nWhole,
+                   std::uint64_t* pSlices, std::size_t nWords) {
+    static_assert(kSlices == 4, "the counters are written out four bits deep");
+    const std::uint8_t* __restrict pA = pInk + 8 * nWordBegin;
+    const std::uint8_t* __restrict pB = pOther + 8 * nWordBegin;
+    std::uint64_t* __restrict p0 = pSlices;
+    std::uint64_t* __restrict p1 = pSlices + nWords;
+    std::uint64_t* __restrict p2 = pSlices + 2 * nWords;
+    std::uint64_t* __restrict p3 = pSlices + 3 * nWords;
+    const auto bitsAt = [&](std::size_t nRow, std::size_t j) {
+        std::uint64_t nBits;
+        std::memcpy(&nBits, pA + nRow * nInkStride + 8 * j, 8);
+        if constexpr (eJoin != CountKind::kAlone) {
+            std::uint64_t nOther;
+            std::memcpy(&nOther, pB + nRow * nOtherStride + 8 * j, 8);
+            nBits = eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
+        }
+        return nBits;
+    };
+    for (std::size_t j = 0; j < nWhole; ++j) {
+        // The bits added at weight 1 and, from two rows both set, at weight 2 (never both).
+        std::uint64_t nOnes = bitsAt(0, j), nTwos = 0;
+        if constexpr (nRows == 2) {
+            const std::uint64_t nSecond = bitsAt(1, j);
+            nTwos = nOnes & nSecond;
+            nOnes ^= nSecond;
+        }
+        // A ripple of carries through the four bits of each dot's count.
+        const std::uint64_t c0 = (p0[j] & nOnes) | nTwos;
+        p0[j] ^= nOnes;
+        const std::uint64_t c1 = p1[j] & c0;
+        p1[j] ^= c0;
+        const std::uint64_t c2 = p2[j] & c1;
+        p2[j] ^= c1;
+        p3[j] ^= c2;
+    }
+}
+
+// Adds to pSums (per count, nPixels pixels each) nFactor times each pixel's dot counts in pWords
+// (nCounts counts, per count and each of nSlices slices nWords words) weighted by the share of
+// each dot inside the pixel, and nNextFactor times them to pNextSums where given. The counts
+// before each pixel's first dot are summed once along the words, so a pixel costs one masked
+// popcount and one bit a slice whatever its width.
+// Compiled twice, with and without the processor's popcount instruction, and picked when the
+// program loads: the baseline instruction set has none.
+template <int nSlices>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void FoldCounts(const std::uint64_t* pWords, int nCounts, std::size_t nWords,
+                std::uint32_t nOutWidth, const Mark* pMarks, const Column* pColumns,
+                std::size_t nPixels, std::uint64_t nFactor, std::uint64_t* pSums,
+                std::uint64_t nNextFactor, std::uint64_t* pNextSums) {
+    for (int q = 0; q < nCounts; ++q) {
+        const std::uint64_t* pCount = pWords + std::size_t(q) * nSlices * nWords;
+        std::uint64_t nWhole = 0; // the counts of the words before word w
+        std::uint32_t w = 0;
+        std::uint64_t nPrevBefore = 0, nPrevAt = 0; // of the mark before
+        for (std::size_t m = 0; m <= nPixels; ++m) {
+            const Mark mark = pMarks[m];
+            for (; w < mark.nWord; ++w)
+                for (int b = 0; b < nSlices; ++b)
+                    nWhole += static_cast<std::uint64_t>(std::popcount(pCount[b * nWords + w]))
+                              << b;
+            // The counts before the mark's dot and of the dot itself.
+            std::uint64_t nBefore = nWhole, nAt = 0;
+            for (int b = 0; b < nSlices; ++b) {
+                const std::uint64_t* pW = pCount + b * nWords;
+                nBefore +=
+                    static_cast<std::uint64_t>(std::popcount(pW[mark.nWord] & mark.nBelowMask))
+                    << b;
+                nAt += ((pW[mark.nBitWord] >> mark.nBitShift) & 1u) << b;
+            }
+            if (m > 0) {
+                // Pixel m - 1, from its first dot to this mark; the last pixel's last dot is the
+                // end mark's.
+                const std::size_t p = m - 1;
+                const Column& col = pColumns[p];
+                const std::uint64_t nLast = col.bSharesLast || m == nPixels ? nAt : 0;
+                const std::uint64_t nDots = nBefore - nPrevBefore + (col.bSharesLast ? nAt : 0);
+                const std::uint64_t nWeighted =
+                    nDots * nOutWidth - col.nFirstShort * nPrevAt - col.nLastShort * nLast;
+                pSums[q * nPixels + p] += nFactor * nWeighted;
+                if (pNextSums) pNextSums[q * nPixels + p] += nNextFactor * nWeighted;
+            }
+            nPrevBefore = nBefore;
+            nPrevAt = nAt;
+        }
+    }
+}
+
+} // namespace
+
+struct PackedCompositeReducer::Stripe {
+    std::uint32_t nPixelBegin = 0, nPixelEnd = 0; // the output pixels it makes
+    std::uint32_t nWordBegin = 0, nWordEnd = 0;   // the 64-dot words reaching into them
+    std::uint32_t nFullRows = 0;                  // rows in `counts` since they were last folded
+    std::vector<Mark> marks;                      // one per pixel and the end
+    std::vector<Column> columns;
+    std::vector<std::uint64_t> counts; // per count and slice, the words of the full rows
+    std::vector<std::uint64_t> edge;   // per count, the words of one row on an output row's edge
+    std::vector<std::uint64_t> part;   // per count and pixel: the output row's weighted dots
+    std::vector<std::uint64_t> next;   // and the next output row's
+
+    std::size_t Words() const { return nWordEnd - nWordBegin; }
+    std::size_t Pixels() const { return nPixelEnd - nPixelBegin; }
+};
+
+PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight,
+                                               std::uint32_t nOutWidth, std::uint32_t nOutHeight,
+                                               const CompositeLight& light)
+    : PackedCompositeReducer(nInWidth, nInHeight, nOutWidth, nOutHeight,
+                             {light.OneBitLight(false, false), light.OneBitLight(true, false),
+                              light.OneBitLight(false, true), light.OneBitLight(true, true)}) {}
+
+PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight,
+                                               std::uint32_t nOutWidth, std::uint32_t nOutHeight,
+                                               const std::array<std::uint8_t, 4>& lights)
+    : m_grid(nInWidth, nInHeight, nOutWidth, nOutHeight) {
+    for (int n = 0; n < 4; ++n)
+        m_light[n] = lights[n];
+    // Where a primary's ink, black and both darken alike, one count a primary tells its light.
+    m_bInkOrBlack = lights[1] == lights[2] && lights[1] == lights[3];
+    m_nCounts = m_bInkOrBlack ? std::size(kInkOrBlack) : std::size(kEveryCount);
+    const std::vector<AreaGrid::PixelSpan>& spans = m_grid.Columns();
+    const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t nStripes = std::clamp<std::size_t>(4 * nCores, 1, nOutWidth);
+    m_stripes.resize(nStripes);
+    for (std::size_t n = 0; n < nStripes; ++n) {
+        Stripe& s = m_stripes[n];
+        s.nPixelBegin = static_cast<std::uint32_t>(std::uint64_t{nOutWidth} * n / nStripes);
+        s.nPixelEnd = static_cast<std::uint32_t>(std::uint64_t{nOutWidth} * (n + 1) / nStripes);
+        s.nWordBegin = spans[s.nPixelBegin].nFirst / 64;
+        s.nWordEnd = spans[s.nPixelEnd - 1].nLast / 64 + 1;
+        const auto markAt = [&](std::uint32_t nDot, std::uint32_t nBitDot) {
+            Mark mark;
+            mark.nWord = nDot / 64 - s.nWordBegin;
+            mark.nBelowMask = DotMask(0, nDot % 64);
+            if (mark.nWord == s.nWordEnd - s.nWordBegin) { // the end, past the last word
+                mark.nWord -= 1;
+                mark.nBelowMask = ~std::uint64_t{0};
+            }
+            mark.nBitWord = nBitDot / 64 - s.nWordBegin;
+            mark.nBitShift = DotShift(nBitDot % 64);
+            return mark;
+        };
+        for (std::uint32_t p = s.nPixelBegin; p < s.nPixelEnd; ++p) {
+            const AreaGrid::PixelSpan& span = spans[p];
+            s.marks.push_back(markAt(span.nFirst, span.nFirst));
+            Column col;
+            col.nFirstShort = nOutWidth - span.nFirstWeight;
+            col.nLastShort = span.nLast > span.nFirst ? nOutWidth - span.nLastWeight : 0;
+            col.bSharesLast = p + 1 < s.nPixelEnd && spans[p + 1].nFirst == span.nLast;
+            s.columns.push_back(col);
+        }
+        const std::uint32_t nLastDot = spans[s.nPixelEnd - 1].nLast;
+        s.marks.push_back(markAt(nLastDot + 1, nLastDot));
+        s.counts.assign(m_nCounts * kSlices * s.Words(), 0);
+        s.edge.assign(m_nCounts * s.Words(), 0);
+        s.part.assign(m_nCounts * s.Pixels(), 0);
+        s.next.assign(m_nCounts * s.Pixels(), 0);
+    }
+}
+
+PackedCompositeReducer::~PackedCompositeReducer() = default;
+
+void PackedCompositeReducer::AddFullRows(Stripe& s, const PackedRows& rows, std::size_t nBegin,
+                                         std::size_t nCount) {
+    // Two rows at a time along the words, so that the rows are read in order; the counters of a
+    // stripe stay in the cache.
+    const std::size_t nWords = s.Words();
+    const std::size_t nRowBytes = rows.nRowBytes;
+    // The stripe's words lying wholly inside the stored bytes, read without a check.
+    const std::size_t nWhole = std::min<std::size_t>(
+        nWords, nRowBytes / 8 > s.nWordBegin ? nRowBytes / 8 - s.nWordBegin : 0);
+    const std::size_t nEnd = nBegin + nCount;
+    for (std::size_t i = nBegin; i < nEnd; i += 2) {
+        const bool bPair = i + 1 < nEnd;
+        for (int q = 0; q < m_nCounts; ++q) {
+            const CountKind& kind = CountKinds(m_bInkOrBlack)[q];
+            const std::size_t nInkStride = rows.strides[kind.nInk];
+            const std::size_t nOtherStride = rows.strides[kind.nOther];
+            const std::uint8_t* pInk = rows.pInks[kind.nInk] + i * nInkStride;
+            const std::uint8_t* pOther = rows.pInks[kind.nOther] + i * nOtherStride;
+            std::uint64_t* pSlices = s.counts.data() + q * kSlices * nWords;
+            const auto add = [&]<CountKind::Join eJoin>() {
+                (bPair ? AddWordCounts<eJoin, 2>
+                       : AddWordCounts<eJoin, 1>)(pInk, pOther, nInkStride, nOtherStride,
+                                                  s.nWordBegin, nWhole, pSlices, nWords);
+            };
+            switch (kind.eJoin) {
+            case CountKind::kAlone:
+                add.template operator()<CountKind::kAlone>();
+                break;
+            case CountKind::kBoth:
+                add.template operator()<CountKind::kBoth>();
+                break;
+            case CountKind::kEither:
+                add.template operator()<CountKind::kEither>();
+                break;
+            }
+            for (std::size_t n = 0; n < (bPair ? 2u : 1u); ++n)
+                for (std::size_t j = nWhole; j < nWords; ++j) {
+                    std::uint64_t slices[kSlices];
+                    for (int b = 0; b < kSlices; ++b)
+                        slices[b] = pSlices[b * nWords + j];
+                    AddBits(slices, KindWord(kind, pInk + n * nInkStride, pOther + n * nOtherStride,
+                                             s.nWordBegin + j, nRowBytes));
+                    for (int b = 0; b < kSlices; ++b)
+                        pSlices[b * nWords + j] = slices[b];
+                }
+        }
+    }
+    s.nFullRows += static_cast<std::uint32_t>(nCount);
+}
+
+void PackedCompositeReducer::AddEdgeRow(Stripe& s, const PackedRows& rows, std::size_t i,
+                                        std::uint32_t nWeight) {
+    const std::size_t nWords = s.Words();
+    const std::uint8_t* pRows[4];
+    for (int n = 0; n < 4; ++n)
+        pRows[n] = rows.pInks[n] + i * rows.strides[n];
+    for (int q = 0; q < m_nCounts; ++q) {
+        const CountKind& kind = CountKinds(m_bInkOrBlack)[q];
+        std::uint64_t* pEdge = s.edge.data() + q * nWords;
+        for (std::size_t j = 0; j < nWords; ++j) {
+            const std::size_t w = s.nWordBegin + j;
+            std::uint64_t nBits = WordOf(pRows[kind.nInk], w, rows.nRowBytes);
+            if (kind.eJoin != CountKind::kAlone) {
+                const std::uint64_t nOther = WordOf(pRows[kind.nOther], w, rows.nRowBytes);
+                nBits = kind.eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
+            }
+            pEdge[j] = nBits;
+        }
+    }
+    // Its share of this output row and of the next.
+    const std::uint32_t nOutHeight = m_grid.OutHeight();
+    FoldCounts<1>(s.edge.data(), m_nCounts, nWords, m_grid.OutWidth(), s.marks.data(),
+                  s.columns.data(), s.Pixels(), nWeight, s.part.data(), nOutHeight - nWeight,
+                  s.next.data());
+}
+
+void PackedCompositeReducer::FoldFullRows(Stripe& s) {
+    if (s.nFullRows == 0) return;
+    FoldCounts<kSlices>(s.counts.data(), m_nCounts, s.Words(), m_grid.OutWidth(), s.marks.data(),
+                        s.columns.data(), s.Pixels(), m_grid.OutHeight(), s.part.data(), 0,
+                        nullptr);
+    std::fill(s.counts.begin(), s.counts.end(), 0);
+    s.nFullRows = 0;
+}
+
+void PackedCompositeReducer::FinishRow(Stripe& s, std::uint8_t* pOut) {
+    FoldFullRows(s);
+    const std::size_t nPixels = s.Pixels();
+    const std::uint64_t nArea = m_grid.Area();
+    const std::uint64_t* pSums = s.part.data();
+    // A primary's sum of light from the weighted dots with its ink, with black and with both
+    // (or with either); the rest of the pixel's area has neither.
+    const auto mean = [&](std::uint64_t nNeither, std::uint64_t nInkOnly, std::uint64_t nBlackOnly,
+                          std::uint64_t nBoth) {
+        if (m_grid.SumsFit64())
+            return m_grid.Mean(m_light[0] * nNeither + m_light[1] * nInkOnly +
+                               m_light[2] * nBlackOnly + m_light[3] * nBoth);
+        using Wide = unsigned __int128;
+        return m_grid.Mean(Wide{m_light[0]} * nNeither + Wide{m_light[1]} * nInkOnly +
+                           Wide{m_light[2]} * nBlackOnly + Wide{m_light[3]} * nBoth);
+    };
+    for (std::size_t p = 0; p < nPixels; ++p) {
+        std::uint8_t* pPixel = pOut + 3 * (s.nPixelBegin + p);
+        for (int c = 0; c < 3; ++c) {
+            if (m_bInkOrBlack) {
+                const std::uint64_t nEither = pSums[c * nPixels + p];
+                pPixel[c] = mean(nArea - nEither, nEither, 0, 0);
+                continue;
+            }
+            const std::uint64_t nBlack = pSums[kBlack * nPixels + p];
+            const std::uint64_t nInk = pSums[c * nPixels + p];
+            const std::uint64_t nBoth = pSums[(kWithBlack + c) * nPixels + p];
+            pPixel[c] = mean(nArea - nInk - nBlack + nBoth, nInk - nBoth, nBlack - nBoth, nBoth);
+        }
+    }
+    s.part.swap(s.next);
+    std::fill(s.next.begin(), s.next.end(), 0);
+}
+
+void PackedCompositeReducer::AddToStripe(Stripe& s, std::size_t nRows, const PackedRows& rows) {
+    const std::uint32_t nOutHeight = m_grid.OutHeight();
+    const std::size_t nRowBytes = std::size_t{m_grid.OutWidth()} * 3;
+    std::size_t nEmitted = 0;
+    for (std::size_t i = 0; i < nRows;) {
+        std::size_t nEnd = i + 1;
+        if (m_steps[i].nWeight == nOutHeight) {
+            // A run of rows wholly inside the output row, as long as the counters can count,
+            // ending with the row that completes the output row.
+            const std::size_t nRoom = kMaxFullRows - s.nFullRows;
+            nEnd = i;
+            while (nEnd < nRows && nEnd - i < nRoom && m_steps[nEnd].nWeight == nOutHeight)
+                if (m_steps[nEnd++].bEmits) break;
+            AddFullRows(s, rows, i, nEnd - i);
+            if (s.nFullRows == kMaxFullRows) FoldFullRows(s);
+        } else {
+            AddEdgeRow(s, rows, i, m_steps[i].nWeight);
+        }
+        if (m_steps[nEnd - 1].bEmits) FinishRow(s, m_out.data() + nEmitted++ * nRowBytes);
+        i = nEnd;
+    }
+}
+
+void PackedCompositeReducer::AddRows(std::size_t nRows, const PackedRows& rows,
+                                     const RowSink& fnOut) {
+    m_steps.resize(nRows);
+    const std::size_t nEmits = m_grid.StepsFrom(m_nInRow, m_nOutRow, m_steps);
+    const std::size_t nRowBytes = std::size_t{m_grid.OutWidth()} * 3;
+    m_out.resize(nEmits * nRowBytes);
+    // The work of a stripe as the bytes its colouring would take, for the choice of workers.
+    const std::size_t nStripeBytes = nRows * (m_grid.InWidth() / m_stripes.size() + 1) * 3;
+    ForRowsInParallel(m_stripes.size(), nStripeBytes, [&](std::size_t nBegin, std::size_t nEnd) {
+        for (std::size_t n = nBegin; n < nEnd; ++n)
+            AddToStripe(m_stripes[n], nRows, rows);
+    });
+    for (std::size_t r = 0; r < nEmits; ++r)
+        fnOut(m_out.data() + r * nRowBytes);
+    m_nInRow += nRows;
+    m_nOutRow += static_cast<std::uint32_t>(nEmits);
+}

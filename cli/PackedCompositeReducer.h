@@ -1,0 +1,67 @@
+#pragma once
+// The reduced composite of a job of one bit a dot, straight from the stored bits: the same bytes
+// AreaReducer gives for the composite's light of every dot, without colouring a single dot.
+//
+// At one bit a dot a primary's light is one of four values chosen by its own ink's bit and the
+// black ink's, so a pixel's weighted sum of light follows from seven weighted dot counts: the
+// dots with cyan, magenta, yellow, black, and each of the three with black. Down the rows lying
+// wholly inside an output row these are counted 64 dots at once in bit-sliced counters (four
+// words of bits hold a count of up to 15 for each of 64 dots); across, the counts are summed per
+// pixel with masks and popcounts, and the dots on a pixel's edge weighted by the share of them
+// inside, once per output row. Rows on the edge of an output row are counted one by one.
+#include "cli/AreaGrid.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CompositeLight;
+
+class PackedCompositeReducer {
+public:
+    // From nInWidth x nInHeight dots to nOutWidth x nOutHeight pixels (each at least 1 and at
+    // most the input's side), with the lights of `light` (made for one bit a dot).
+    PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight, std::uint32_t nOutWidth,
+                           std::uint32_t nOutHeight, const CompositeLight& light);
+    // The same with a primary's light given: with neither ink, its own, black, both.
+    PackedCompositeReducer(std::uint32_t nInWidth, std::uint32_t nInHeight, std::uint32_t nOutWidth,
+                           std::uint32_t nOutHeight, const std::array<std::uint8_t, 4>& lights);
+    ~PackedCompositeReducer();
+    PackedCompositeReducer(const PackedCompositeReducer&) = delete;
+    PackedCompositeReducer& operator=(const PackedCompositeReducer&) = delete;
+
+    // Rows of the cyan, magenta, yellow and black layers as stored (the first dot in the high
+    // bit of the first byte): row i of ink n starts at pInks[n] + i * strides[n] and holds
+    // nRowBytes bytes; dots past them have no ink, as when they are decoded.
+    struct PackedRows {
+        const std::uint8_t* pInks[4] = {};
+        std::size_t strides[4] = {};
+        std::size_t nRowBytes = 0;
+    };
+    // An output row, red, green and blue bytes a pixel.
+    using RowSink = std::function<void(const std::uint8_t*)>;
+
+    // Adds the next nRows input rows; each output row completed by them goes to fnOut in order.
+    void AddRows(std::size_t nRows, const PackedRows& rows, const RowSink& fnOut);
+
+private:
+    struct Stripe; // a run of output columns, reduced by one worker at a time
+
+    void AddToStripe(Stripe& s, std::size_t nRows, const PackedRows& rows);
+    void AddFullRows(Stripe& s, const PackedRows& rows, std::size_t nBegin, std::size_t nCount);
+    void AddEdgeRow(Stripe& s, const PackedRows& rows, std::size_t i, std::uint32_t nWeight);
+    void FoldFullRows(Stripe& s);
+    void FinishRow(Stripe& s, std::uint8_t* pOut);
+
+    AreaGrid m_grid;
+    std::uint64_t m_light[4];   // a primary's light: with neither ink, its own, black, both
+    bool m_bInkOrBlack = false; // its own ink, black and both give the same light
+    int m_nCounts = 0;          // counts kept per dot: 3 then, else 7
+    std::vector<Stripe> m_stripes;
+    std::uint64_t m_nInRow = 0;  // input rows added so far
+    std::uint32_t m_nOutRow = 0; // output rows emitted so far
+    std::vector<AreaGrid::RowStep> m_steps;
+    std::vector<std::uint8_t> m_out; // the output rows completed by the rows being added
+};

@@ -1,5 +1,6 @@
 #include "inspect/ViewRenderer.h"
 
+#include "inspect/PairedFilter.h"
 #include "inspect/SlidingWindowSums.h"
 #include "inspect/WindowTotals.h"
 #include "platform/base/ParallelRows.h"
@@ -384,6 +385,10 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     const int nTaps = m_tx.MaxCount(rect.x0, rect.x1);
     const int nRowTapsMost = m_ty.MaxCount(rect.y0, rect.y1);
     m_tx.Padded(rect.x0, rect.x1, nTaps, i0, m_startX, m_weightX);
+    // Two pixels and two taps at a time where the processor can, unless a pixel lies within one
+    // texel.
+    const bool bPaired =
+        PairedFilterAvailable() && PairTapWeights(nTaps, m_weightX.data(), nRectW, m_pairedX);
     const std::size_t nRowValues = static_cast<std::size_t>(std::max(nTexels, 0)) * nChannels;
     const std::size_t nRectRows = static_cast<std::size_t>(rect.y1 - rect.y0);
     const std::size_t nRowWork = static_cast<std::size_t>(nRectW) * kBytesPerPixelOfWork;
@@ -454,9 +459,14 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                         pTexelRows[t] = texelRow(m_ty.first[py] + t);
                     SumTexelRows(nRowTaps, pTexelRows, m_ty.weight.data() + m_ty.offset[py],
                                  nRowValues, s.sumsScratch.data(), s.column.data());
-                    FilterColumnSums(nChannels, nTaps, s.column.data(), m_startX.data(),
-                                     m_weightX.data(), m_tx.inside.data() + rect.x0,
-                                     m_ty.inside[py], bg, nRectW, pPixels);
+                    if (bPaired)
+                        FilterColumnSumsPaired(nChannels, nTaps, s.column.data(), m_startX.data(),
+                                               m_pairedX.data(), m_tx.inside.data() + rect.x0,
+                                               m_ty.inside[py], bg, nRectW, pPixels);
+                    else
+                        FilterColumnSums(nChannels, nTaps, s.column.data(), m_startX.data(),
+                                         m_weightX.data(), m_tx.inside.data() + rect.x0,
+                                         m_ty.inside[py], bg, nRectW, pPixels);
                 } else {
                     std::fill(s.pixels.begin(), s.pixels.end(), Packed(m_background));
                 }

@@ -201,6 +201,18 @@ void DivideTotals(std::uint16_t* p, int n, unsigned nStep) {
         p[x] = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
 }
 
+TINTARIUM_VECTOR_CLONES
+bool TotalsToCodes(std::uint16_t* p, int n, unsigned nStep) {
+    const std::uint32_t nMultiplier = StepMultiplier(nStep);
+    std::uint16_t nOff = 0;
+    for (int x = 0; x < n; ++x) {
+        const auto nCodes = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
+        nOff |= static_cast<std::uint16_t>(nCodes * nStep - p[x]);
+        p[x] = nCodes;
+    }
+    return nOff == 0;
+}
+
 namespace {
 
 // pOut[x] = p[x] + p[x + nDistance] for x in [0, n).

@@ -42,6 +42,10 @@ void RunningSums(const std::uint16_t* pColumn, int n, std::uint16_t* pPrefix);
 // p[x] /= nStep for x in [0, n), each p[x] a multiple of nStep (2..255) of at most 8 x 255.
 void DivideTotals(std::uint16_t* p, int n, unsigned nStep);
 
+// The same for totals (at most 8 x 255) that may not be multiples of nStep: true when all were,
+// and the codes are exact; false when one was not (the codes are then not to be used).
+bool TotalsToCodes(std::uint16_t* p, int n, unsigned nStep);
+
 // The multiplier that divides such totals by nStep: p / step = p x multiplier / 2^16 exactly, for
 // p = k step the excess k r / 2^16 (r = step x multiplier - 2^16 < step) staying below 1 as
 // k r < p <= 8 x 255.

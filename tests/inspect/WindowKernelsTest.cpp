@@ -136,6 +136,25 @@ TEST_P(WindowKernelsTest, LayerTotalsAndTheLargestEqualPlainLoops) {
     EXPECT_EQ(nMin, *std::min_element(b.begin(), b.end()));
 }
 
+TEST_P(WindowKernelsTest, TotalsToCodesSaysWhetherEveryTotalWasACodeMultiple) {
+    const KernelCase& c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.nLength * 3 + 1));
+    for (const unsigned nStep : {255u, 85u, 16u}) {
+        std::vector<std::uint16_t> codes(static_cast<std::size_t>(c.nLength));
+        for (std::uint16_t& k : codes)
+            k = static_cast<std::uint16_t>(rng() % (8 * (255 / nStep) + 1));
+        std::vector<std::uint16_t> totals(codes.size());
+        std::transform(codes.begin(), codes.end(), totals.begin(),
+                       [&](std::uint16_t k) { return static_cast<std::uint16_t>(k * nStep); });
+        std::vector<std::uint16_t> off = totals;
+        EXPECT_TRUE(TotalsToCodes(totals.data(), c.nLength, nStep)) << "step " << nStep;
+        EXPECT_EQ(totals, codes) << "step " << nStep;
+        // One total a unit off a multiple, anywhere in the row (the last, where tails are).
+        off.back() = static_cast<std::uint16_t>(off.back() == 0 ? 1 : off.back() - 1);
+        EXPECT_FALSE(TotalsToCodes(off.data(), c.nLength, nStep)) << "step " << nStep;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WindowKernelsTest,
                          ::testing::Values(KernelCase{"ShorterThanAVector", 7, 3},
                                            KernelCase{"OneDotWindow", 33, 1},

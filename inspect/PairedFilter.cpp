@@ -36,12 +36,13 @@ Start(std::uint32_t nInsideX, std::uint32_t nInsideY, const std::uint32_t* pBg) 
 }
 
 // Two pixels' sums, the first in the low half: their start (rounding half and background) and
-// nPairs pairs of taps from columns pP and pQ with the pairs' weights pW.
+// nPairs pairs of taps from columns pP and pQ with the pairs' weights pW, then the pixels' shifts.
 template <std::size_t C, int NP>
 __attribute__((target("avx2"), always_inline)) inline __m256i
-TwoPixels(__m256i sum, int nPairs, const std::uint16_t* pP, const std::uint16_t* pQ,
+TwoPixels(__m256i start, int nPairs, const std::uint16_t* pP, const std::uint16_t* pQ,
           const std::uint32_t* pW, __m256i shuffle) {
     const int n = NP > 0 ? NP : nPairs;
+    __m256i sum = _mm256_setzero_si256();
     for (int j = 0; j < n; ++j) {
         const std::size_t nAt = static_cast<std::size_t>(2 * j) * C;
         const __m256i v = _mm256_inserti128_si256(
@@ -51,7 +52,10 @@ TwoPixels(__m256i sum, int nPairs, const std::uint16_t* pP, const std::uint16_t*
             reinterpret_cast<const __m256i*>(pW + static_cast<std::size_t>(j) * 8));
         sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, shuffle), w));
     }
-    return sum;
+    // Halved weights are made whole again.
+    const __m256i shift =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pW + static_cast<std::size_t>(n) * 8));
+    return _mm256_add_epi32(start, _mm256_sllv_epi32(sum, shift));
 }
 
 template <std::size_t C, int NP>
@@ -69,7 +73,8 @@ PairedOf(int nPairs, const std::uint16_t* pColumn, const std::uint32_t* pStart,
     // After the packs, pixel p's bytes B, G, R are lane 0, p + 1's lane 4, p + 2's lane 1 and
     // p + 3's lane 5.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
-    const std::size_t nStride = static_cast<std::size_t>(NP > 0 ? NP : nPairs) * 2 * kLanesPerPixel;
+    const std::size_t nStride =
+        (static_cast<std::size_t>(NP > 0 ? NP : nPairs) + 1) * 2 * kLanesPerPixel;
     constexpr int kHalf = 1 << (kPixelShift - 1);
     const __m256i halfOnly = _mm256_setr_epi32(kHalf, kHalf, kHalf, 0, kHalf, kHalf, kHalf, 0);
     const bool bRowInside = nInsideY == FixedTaps::kOne;
@@ -138,21 +143,38 @@ bool PairTapWeights(int nTaps, const std::uint16_t* pWeights, int nPixels,
                     std::vector<std::uint32_t>& paired) {
     const std::size_t nTapCount = static_cast<std::size_t>(std::max(nTaps, 0));
     const std::size_t nCount = static_cast<std::size_t>(std::max(nPixels, 0));
-    if (std::any_of(pWeights, pWeights + nCount * nTapCount,
-                    [](std::uint16_t w) { return w >= FixedTaps::kOne; }))
-        return false;
     const std::size_t nPairs = (nTapCount + 1) / 2;
-    // Pixels in fours, those past the last weightless.
-    paired.assign((nCount + 3) / 4 * 2 * nPairs * 2 * kLanesPerPixel, 0);
-    for (std::size_t p = 0; p < nCount; ++p)
+    // A pixel with a weight of a whole kOne (within one texel) takes its weights halved and its
+    // sum doubled, which holds them exactly when they are all even.
+    std::vector<std::uint8_t> halved(nCount, 0);
+    for (std::size_t p = 0; p < nCount; ++p) {
+        const std::uint16_t* pW = pWeights + p * nTapCount;
+        if (std::none_of(pW, pW + nTapCount, [](std::uint16_t w) { return w >= FixedTaps::kOne; }))
+            continue;
+        if (std::any_of(pW, pW + nTapCount,
+                        [](std::uint16_t w) { return w > FixedTaps::kOne || w % 2 != 0; }))
+            return false;
+        halved[p] = 1;
+    }
+    // Per two pixels: per pair of taps eight weights, then eight shifts. Pixels in fours, those
+    // past the last weightless.
+    const std::size_t nStride = (nPairs + 1) * 2 * kLanesPerPixel;
+    paired.assign((nCount + 3) / 4 * 2 * nStride, 0);
+    for (std::size_t p = 0; p < nCount; ++p) {
+        const std::size_t nBase = p / 2 * nStride + p % 2 * kLanesPerPixel;
+        const std::uint32_t nShift = halved[p];
         for (std::size_t j = 0; j < nPairs; ++j) {
-            const std::uint32_t w0 = pWeights[p * nTapCount + 2 * j];
+            const std::uint32_t w0 = pWeights[p * nTapCount + 2 * j] >> nShift;
             const std::uint32_t w1 =
-                2 * j + 1 < nTapCount ? pWeights[p * nTapCount + 2 * j + 1] : 0;
-            const std::size_t nAt = ((p / 2 * nPairs + j) * 2 + p % 2) * kLanesPerPixel;
-            std::fill_n(paired.begin() + static_cast<std::ptrdiff_t>(nAt), kLanesPerPixel,
-                        w0 | (w1 << 16));
+                2 * j + 1 < nTapCount ? pWeights[p * nTapCount + 2 * j + 1] >> nShift : 0;
+            std::fill_n(paired.begin() +
+                            static_cast<std::ptrdiff_t>(nBase + j * 2 * kLanesPerPixel),
+                        kLanesPerPixel, w0 | (w1 << 16));
         }
+        std::fill_n(paired.begin() +
+                        static_cast<std::ptrdiff_t>(nBase + nPairs * 2 * kLanesPerPixel),
+                    kLanesPerPixel, nShift);
+    }
     return true;
 }
 

@@ -398,8 +398,7 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     const int nTaps = m_tx.MaxCount(rect.x0, rect.x1);
     const int nRowTapsMost = m_ty.MaxCount(rect.y0, rect.y1);
     m_tx.Padded(rect.x0, rect.x1, nTaps, i0, m_startX, m_weightX);
-    // Two pixels and two taps at a time where the processor can, unless a pixel lies within one
-    // texel.
+    // Two pixels and two taps at a time where the processor can.
     const bool bPaired =
         PairedFilterAvailable() && PairTapWeights(nTaps, m_weightX.data(), nRectW, m_pairedX);
     const std::size_t nRowValues = static_cast<std::size_t>(std::max(nTexels, 0)) * nChannels;

@@ -17,7 +17,8 @@ struct PairedCase {
     std::size_t nChannels;
     int nTaps;
     int nPixels;
-    bool bEdges; // some pixels partly or wholly off the job, and the row too
+    bool bEdges;  // some pixels partly or wholly off the job, and the row too
+    bool bWholes; // some pixels within one texel: a single weight of a whole kOne
 };
 
 void PrintTo(const PairedCase& c, std::ostream* os) {
@@ -76,12 +77,16 @@ TEST_P(PairedFilterTest, EqualsThePlainWeightedSum) {
                 weights[p * nPer + static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(w);
                 nLeft -= w;
             }
-            // A tap of a whole kOne is refused below: one unit of it goes to the next tap.
-            for (std::size_t t = 0; t < nPer; ++t)
+            // Unless wanted, a tap of a whole kOne gives one unit to the next.
+            for (std::size_t t = 0; t < nPer && !c.bWholes; ++t)
                 if (std::uint16_t& w = weights[p * nPer + t]; w == FixedTaps::kOne) {
                     --w;
                     if (t + 1 < nPer) weights[p * nPer + t + 1] = 1;
                 }
+            if (c.bWholes && p % 3 == 0) {
+                std::fill_n(weights.begin() + static_cast<std::ptrdiff_t>(p * nPer), nPer, 0);
+                weights[p * nPer + static_cast<std::size_t>(rng()) % nPer] = FixedTaps::kOne;
+            }
             inside[p] = 0;
             for (std::size_t t = 0; t < nPer; ++t)
                 inside[p] += weights[p * nPer + t];
@@ -103,26 +108,28 @@ TEST_P(PairedFilterTest, EqualsThePlainWeightedSum) {
     }
 }
 
-TEST(PairedFilter, RefusesAPixelWithinOneTexel) {
-    // A whole kOne does not fit the signed 16-bit multiply-add.
-    const std::uint16_t weights[4] = {100, 200, static_cast<std::uint16_t>(FixedTaps::kOne), 0};
+TEST(PairedFilter, RefusesAWholeWeightBesideAnOddOne) {
+    // A whole kOne is halved, which an odd weight of the same pixel would not survive.
+    const std::uint16_t weights[4] = {100, 200, static_cast<std::uint16_t>(FixedTaps::kOne), 1};
     std::vector<std::uint32_t> paired{7};
     EXPECT_FALSE(PairTapWeights(2, weights, 2, paired));
     EXPECT_EQ(paired, std::vector<std::uint32_t>{7});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PairedFilterTest,
-                         ::testing::Values(PairedCase{"OneTapOnePixel", 3, 1, 1, false},
-                                           PairedCase{"TwoTapsThreePixels", 3, 2, 3, true},
-                                           PairedCase{"ThreeTapsFourPixels", 4, 3, 4, false},
-                                           PairedCase{"FourTapsFivePixels", 3, 4, 5, true},
-                                           PairedCase{"FourTapsManyPixels", 4, 4, 203, true},
-                                           PairedCase{"FiveTapsSixPixels", 3, 5, 6, false},
-                                           PairedCase{"SixTapsSevenPixels", 4, 6, 7, true},
-                                           PairedCase{"SevenTapsByTheGeneralLoop", 3, 7, 61, true},
-                                           PairedCase{"NineTapsByTheGeneralLoop", 4, 9, 30, false}),
-                         [](const ::testing::TestParamInfo<PairedCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PairedFilterTest,
+    ::testing::Values(PairedCase{"OneTapOnePixel", 3, 1, 1, false},
+                      PairedCase{"TwoTapsThreePixels", 3, 2, 3, true},
+                      PairedCase{"ThreeTapsFourPixels", 4, 3, 4, false},
+                      PairedCase{"FourTapsFivePixels", 3, 4, 5, true},
+                      PairedCase{"FourTapsManyPixels", 4, 4, 203, true},
+                      PairedCase{"FiveTapsSixPixels", 3, 5, 6, false},
+                      PairedCase{"SixTapsSevenPixels", 4, 6, 7, true},
+                      PairedCase{"SevenTapsByTheGeneralLoop", 3, 7, 61, true},
+                      PairedCase{"NineTapsByTheGeneralLoop", 4, 9, 30, false},
+                      PairedCase{"OneTapWholeTexels", 3, 1, 9, true, true},
+                      PairedCase{"TwoTapsSomeWholeTexels", 4, 2, 37, true, true},
+                      PairedCase{"FiveTapsSomeWholeTexels", 3, 5, 22, false, true}),
+    [](const ::testing::TestParamInfo<PairedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -62,6 +62,7 @@ DotShader::DotShader(const PlateSet& plates, unsigned nColorBit)
                     m_nColorBit, static_cast<unsigned>(index >> (m_nColorBit * i)) & nMaxCode);
             m_palette[index] = ShadeDot(values);
         }
+        if (m_nColorBit == 1 && m_plates.size() <= 4) m_oneBit.emplace(m_palette);
     }
 }
 
@@ -99,14 +100,16 @@ void DotShader::ShadeRow(const InspectedJob& job, int y, int x0, int n, std::uin
     } else if (!m_palette.empty()) {
         const std::uint32_t* pPalette = m_palette.data();
         const auto& bits = m_paletteBits;
+        // Most of a row of 1-bit dots 32 at a time where the processor can; the rest below.
+        const int nDone = m_oneBit ? m_oneBit->Shade(rows, static_cast<int>(nPlates), n, pOut) : 0;
         if (nPlates == 4) {
             // The four process plates, the common case, unrolled.
             const std::uint8_t *p0 = rows[0], *p1 = rows[1], *p2 = rows[2], *p3 = rows[3];
-            for (int x = 0; x < n; ++x)
+            for (int x = nDone; x < n; ++x)
                 pOut[x] =
                     pPalette[bits[0][p0[x]] | bits[1][p1[x]] | bits[2][p2[x]] | bits[3][p3[x]]];
         } else {
-            for (int x = 0; x < n; ++x) {
+            for (int x = nDone; x < n; ++x) {
                 unsigned nIndex = 0;
                 for (std::size_t i = 0; i < nPlates; ++i)
                     nIndex |= bits[i][rows[i][x]];

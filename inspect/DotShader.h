@@ -6,10 +6,12 @@
 // main composite's instead, from the same table and the same raw dot values, so that both agree
 // byte for byte.
 #include "inspect/InspectedJob.h"
+#include "inspect/OneBitPalette.h"
 #include "inspect/PlateSet.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,5 +62,7 @@ private:
     std::vector<std::uint32_t> m_palette;
     // Per plate, each dot value's code already shifted to its place in the palette index.
     std::vector<std::array<std::uint16_t, 256>> m_paletteBits;
+    // The palette as byte tables, for rows of 1-bit dots of up to four plates.
+    std::optional<OneBitPalette> m_oneBit;
     std::string m_sKey;
 };

@@ -4,7 +4,8 @@
 // per-dot totals are summed once into 16 bits and kept in a ring of the window's rows; column
 // sums over the window's rows slide down a row at a time (the entering row's totals added, the
 // leaving row's taken away, in one pass), and window sums across the row come from running sums
-// of the columns. Rows passed over on the way down only move the column sums.
+// of the columns. Rows passed over on the way down only move the column sums. Where every
+// window's codes fit, the sums are kept in codes in 16 bits, twice as many to a vector.
 #include "inspect/InspectedJob.h"
 
 #include <cstdint>
@@ -26,6 +27,10 @@ private:
     // The column sums made those of row y: stepped down from the last row when it is near above,
     // otherwise summed afresh.
     void MoveTo(int y);
+    void Slide(int y);
+    // Back to sums in dot values, the column sums to be summed afresh.
+    void Widen();
+    void AddToColumns(const std::uint16_t* pTotals);
     // The column sums of the row below the current one.
     void StepDown();
     void RowTotals(int y, std::uint16_t* pOut);
@@ -44,4 +49,11 @@ private:
     std::vector<std::uint16_t> m_new;    // the per-dot totals of the row coming in
     std::vector<std::uint32_t> m_column; // the column sums over the window's rows
     std::vector<std::uint32_t> m_prefix; // running sums of the columns (wrapping)
+    // Narrow: totals, column sums and running sums in codes, 16 bits, while every window's most
+    // codes fit in 15 bits and the dots hold the codes' values (m_nStep per code).
+    bool m_bNarrow = false;
+    bool m_bWiden = false; // a row was off the codes' values: back to dot values
+    unsigned m_nStep = 1;
+    std::vector<std::uint16_t> m_column16;
+    std::vector<std::uint16_t> m_prefix16;
 };

@@ -1,6 +1,8 @@
 #include "inspect/ViewRenderer.h"
 
+#include "inspect/PairedFilter.h"
 #include "inspect/SlidingWindowSums.h"
+#include "inspect/WindowKernels.h"
 #include "inspect/WindowTotals.h"
 #include "platform/base/ParallelRows.h"
 
@@ -104,6 +106,11 @@ std::optional<int> WholePixels(double dFrom, double dTo, double dScale) {
 // Windows of one size follow each other along a row, so the limit's sum is worked out once a run.
 void MarkOverLimit(const TotalInkOverlay& overlay, const std::uint32_t* pSums,
                    const std::uint32_t* pCounts, int n, std::uint32_t* pDots) {
+    // Mostly no window of a row is over: the largest sum within the limit of the smallest window
+    // (the limit's sum grows with the window) settles that in one vectorised pass.
+    std::uint32_t nLargest = 0, nFewest = 0;
+    MaxAndMin(pSums, pCounts, n, nLargest, nFewest);
+    if (nLargest <= overlay.MostNotOver(nFewest)) return;
     std::uint32_t nCount = 0;
     std::uint64_t nMost = overlay.MostNotOver(0);
     for (int i = 0; i < n; ++i) {
@@ -369,6 +376,9 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     // Below two dots per pixel (or before the ink levels exist) the windows of the dots under
     // the pixel centres, slid down the rows.
     const bool bDotOverlay = overlay.Active() && !bInkOverlay && x1 >= 0 && y1 >= 0;
+    // The least texel total that is marked: a row of texels whose largest total is below it
+    // marks nothing.
+    std::uint32_t nLeastMarked = 0;
     if (bInkOverlay) {
         // The mark of every total a texel can hold, and each pixel's texel column.
         m_overlayAlpha.resize(nPlates * 255 + 1);
@@ -378,12 +388,19 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
             int& x = cx[static_cast<std::size_t>(p)];
             if (x >= 0) x >>= kOverlay;
         }
+        nLeastMarked =
+            static_cast<std::uint32_t>(std::find_if(m_overlayAlpha.begin(), m_overlayAlpha.end(),
+                                                    [](std::uint16_t a) { return a != 0; }) -
+                                       m_overlayAlpha.begin());
     }
 
     const std::uint32_t bg[3] = {m_background.b, m_background.g, m_background.r};
     const int nTaps = m_tx.MaxCount(rect.x0, rect.x1);
     const int nRowTapsMost = m_ty.MaxCount(rect.y0, rect.y1);
     m_tx.Padded(rect.x0, rect.x1, nTaps, i0, m_startX, m_weightX);
+    // Two pixels and two taps at a time where the processor can.
+    const bool bPaired =
+        PairedFilterAvailable() && PairTapWeights(nTaps, m_weightX.data(), nRectW, m_pairedX);
     const std::size_t nRowValues = static_cast<std::size_t>(std::max(nTexels, 0)) * nChannels;
     const std::size_t nRectRows = static_cast<std::size_t>(rect.y1 - rect.y0);
     const std::size_t nRowWork = static_cast<std::size_t>(nRectW) * kBytesPerPixelOfWork;
@@ -441,6 +458,9 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
             const int* pCx = cx.data() + rect.x0;
             std::optional<SlidingWindowSums> windows;
             int nWindowRow = INT_MIN;
+            // The texel row of the marks looked at last, and whether any of the row is marked.
+            int nMarksRow = INT_MIN;
+            bool bRowMarks = false;
             if (bDotOverlay) {
                 windows.emplace(m_job, shader.Plates(), x0, x1 + 1, nWindow);
                 s.sums.resize(static_cast<std::size_t>(x1 - x0 + 1));
@@ -454,17 +474,29 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                         pTexelRows[t] = texelRow(m_ty.first[py] + t);
                     SumTexelRows(nRowTaps, pTexelRows, m_ty.weight.data() + m_ty.offset[py],
                                  nRowValues, s.sumsScratch.data(), s.column.data());
-                    FilterColumnSums(nChannels, nTaps, s.column.data(), m_startX.data(),
-                                     m_weightX.data(), m_tx.inside.data() + rect.x0,
-                                     m_ty.inside[py], bg, nRectW, pPixels);
+                    if (bPaired)
+                        FilterColumnSumsPaired(nChannels, nTaps, s.column.data(), m_startX.data(),
+                                               m_pairedX.data(), m_tx.inside.data() + rect.x0,
+                                               m_ty.inside[py], bg, nRectW, pPixels);
+                    else
+                        FilterColumnSums(nChannels, nTaps, s.column.data(), m_startX.data(),
+                                         m_weightX.data(), m_tx.inside.data() + rect.x0,
+                                         m_ty.inside[py], bg, nRectW, pPixels);
                 } else {
                     std::fill(s.pixels.begin(), s.pixels.end(), Packed(m_background));
                 }
                 const int y = cy[py];
-                if (y >= 0 && bInkOverlay) {
+                if (y >= 0 && bInkOverlay && (y >> kOverlay) != nMarksRow) {
+                    nMarksRow = y >> kOverlay;
                     for (std::size_t n = 0; n < nPlates; ++n)
-                        pOverlayRows[n] = m_ink->Level(shader.Plates()[n], kOverlay)
-                                              .ptr<std::uint8_t>(y >> kOverlay);
+                        pOverlayRows[n] =
+                            m_ink->Level(shader.Plates()[n], kOverlay).ptr<std::uint8_t>(nMarksRow);
+                    bRowMarks =
+                        x1 >= 0 &&
+                        MaxLayerSum(pOverlayRows, static_cast<int>(nPlates), x0 >> kOverlay,
+                                    (x1 >> kOverlay) - (x0 >> kOverlay) + 1) >= nLeastMarked;
+                }
+                if (y >= 0 && bInkOverlay && bRowMarks) {
                     // Locals, so that the loops need not reload them after each store.
                     const std::uint8_t* const* pRows = pOverlayRows;
                     const std::uint16_t* pAlpha = m_overlayAlpha.data();
@@ -493,12 +525,17 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                         // Rows passed over only move the column sums down.
                         windows->Row(y, s.sums.data(), s.counts.data());
                         nWindowRow = y;
+                        // Mostly no window of a row is over: the largest sum within the limit
+                        // of the smallest window settles that.
+                        std::uint32_t nLargest = 0, nFewest = 0;
+                        MaxAndMin(s.sums.data(), s.counts.data(), x1 - x0 + 1, nLargest, nFewest);
+                        bRowMarks = nLargest > overlay.MostNotOver(nFewest);
                     }
                     const std::uint32_t* pSums = s.sums.data();
                     const std::uint32_t* pCounts = s.counts.data();
                     std::uint32_t nCount = 0;
                     std::uint64_t nMost = overlay.MostNotOver(0);
-                    for (int px = 0; px < nRectW; ++px) {
+                    for (int px = 0; bRowMarks && px < nRectW; ++px) {
                         if (pCx[px] < 0) continue;
                         const std::size_t i = static_cast<std::size_t>(pCx[px] - x0);
                         if (pCounts[i] != nCount)

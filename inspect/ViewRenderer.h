@@ -124,6 +124,7 @@ private:
     FixedTaps m_tx, m_ty;
     std::vector<std::uint32_t> m_startX; // the horizontal taps padded to one length
     std::vector<std::uint16_t> m_weightX;
+    std::vector<std::uint32_t> m_pairedX; // the same weights laid out for the paired filter
     std::vector<int> m_centreCols, m_centreRows;
     std::vector<int> m_gridCols;  // pixel columns that start a dot, at 8 pixels per dot and up
     std::vector<char> m_gridRows; // per pixel row: whether it starts a dot

@@ -1,6 +1,7 @@
 #include "inspect/WindowKernels.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,17 +15,98 @@
 #define TINTARIUM_VECTOR_CLONES
 #endif
 
+namespace {
+
+// The layers' count known to the compiler, so that each dot's total is added up in registers and
+// stored once.
+template <int L>
+inline __attribute__((always_inline)) void SumLayersOf(const std::uint8_t* const* ppRows,
+                                                       int nOffset, int n, std::uint16_t* pOut) {
+    const std::uint8_t* r[L];
+    for (int l = 0; l < L; ++l)
+        r[l] = ppRows[l] + nOffset;
+    for (int x = 0; x < n; ++x) {
+        std::uint16_t t = r[0][x];
+        for (int l = 1; l < L; ++l)
+            t = static_cast<std::uint16_t>(t + r[l][x]);
+        pOut[x] = t;
+    }
+}
+
+// The largest of the dots' totals over L layers.
+template <int L>
+inline __attribute__((always_inline)) std::uint16_t MaxLayersOf(const std::uint8_t* const* ppRows,
+                                                                int nOffset, int n) {
+    const std::uint8_t* r[L];
+    for (int l = 0; l < L; ++l)
+        r[l] = ppRows[l] + nOffset;
+    std::uint16_t m = 0;
+    for (int x = 0; x < n; ++x) {
+        std::uint16_t t = r[0][x];
+        for (int l = 1; l < L; ++l)
+            t = static_cast<std::uint16_t>(t + r[l][x]);
+        m = std::max(m, t);
+    }
+    return m;
+}
+
+} // namespace
+
 TINTARIUM_VECTOR_CLONES
 void SumLayerRows(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
                   std::uint16_t* pOut) {
-    const std::uint8_t* p = ppRows[0] + nOffset;
-    for (int x = 0; x < n; ++x)
-        pOut[x] = p[x];
-    for (int l = 1; l < nLayers; ++l) {
-        p = ppRows[l] + nOffset;
-        for (int x = 0; x < n; ++x)
-            pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
+    switch (nLayers) {
+    case 1:
+        return SumLayersOf<1>(ppRows, nOffset, n, pOut);
+    case 2:
+        return SumLayersOf<2>(ppRows, nOffset, n, pOut);
+    case 3:
+        return SumLayersOf<3>(ppRows, nOffset, n, pOut);
+    case 4:
+        return SumLayersOf<4>(ppRows, nOffset, n, pOut);
+    case 5:
+        return SumLayersOf<5>(ppRows, nOffset, n, pOut);
+    case 6:
+        return SumLayersOf<6>(ppRows, nOffset, n, pOut);
+    case 7:
+        return SumLayersOf<7>(ppRows, nOffset, n, pOut);
+    default:
+        return SumLayersOf<8>(ppRows, nOffset, n, pOut);
     }
+}
+
+TINTARIUM_VECTOR_CLONES
+std::uint32_t MaxLayerSum(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n) {
+    switch (nLayers) {
+    case 1:
+        return MaxLayersOf<1>(ppRows, nOffset, n);
+    case 2:
+        return MaxLayersOf<2>(ppRows, nOffset, n);
+    case 3:
+        return MaxLayersOf<3>(ppRows, nOffset, n);
+    case 4:
+        return MaxLayersOf<4>(ppRows, nOffset, n);
+    case 5:
+        return MaxLayersOf<5>(ppRows, nOffset, n);
+    case 6:
+        return MaxLayersOf<6>(ppRows, nOffset, n);
+    case 7:
+        return MaxLayersOf<7>(ppRows, nOffset, n);
+    default:
+        return MaxLayersOf<8>(ppRows, nOffset, n);
+    }
+}
+
+TINTARIUM_VECTOR_CLONES
+void MaxAndMin(const std::uint32_t* pA, const std::uint32_t* pB, int n, std::uint32_t& nMaxA,
+               std::uint32_t& nMinB) {
+    std::uint32_t a = 0, b = UINT32_MAX;
+    for (int x = 0; x < n; ++x) {
+        a = std::max(a, pA[x]);
+        b = std::min(b, pB[x]);
+    }
+    nMaxA = a;
+    nMinB = b;
 }
 
 TINTARIUM_VECTOR_CLONES
@@ -117,6 +199,18 @@ void DivideTotals(std::uint16_t* p, int n, unsigned nStep) {
     const std::uint32_t nMultiplier = StepMultiplier(nStep);
     for (int x = 0; x < n; ++x)
         p[x] = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
+}
+
+TINTARIUM_VECTOR_CLONES
+bool TotalsToCodes(std::uint16_t* p, int n, unsigned nStep) {
+    const std::uint32_t nMultiplier = StepMultiplier(nStep);
+    std::uint16_t nOff = 0;
+    for (int x = 0; x < n; ++x) {
+        const auto nCodes = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
+        nOff |= static_cast<std::uint16_t>(nCodes * nStep - p[x]);
+        p[x] = nCodes;
+    }
+    return nOff == 0;
 }
 
 namespace {

@@ -5,10 +5,20 @@
 // given, so each is vectorised (and built for AVX2 as well where the compiler can pick at load).
 #include <cstdint>
 
-// pOut[x] = the sum over layers [0, nLayers) of ppRows[l][nOffset + x], for x in [0, n); at most
-// 8 layers, so that the sums fit.
+// pOut[x] = the sum over layers [0, nLayers) of ppRows[l][nOffset + x], for x in [0, n); 1 to 8
+// layers, so that the sums fit.
 void SumLayerRows(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
                   std::uint16_t* pOut);
+
+// The largest over x in [0, n) of the sum over layers [0, nLayers) of ppRows[l][nOffset + x]
+// (1 to 8 layers), 0 when n is 0: a row of dots none of whose totals can be over a limit needs
+// no look at each.
+std::uint32_t MaxLayerSum(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n);
+
+// The largest of pA[0, n) into nMaxA (0 when n is 0) and the least of pB[0, n) into nMinB
+// (UINT32_MAX when n is 0).
+void MaxAndMin(const std::uint32_t* pA, const std::uint32_t* pB, int n, std::uint32_t& nMaxA,
+               std::uint32_t& nMinB);
 
 // pColumn[x] += pTotals[x] for x in [0, n).
 void AddTotals(std::uint32_t* pColumn, const std::uint16_t* pTotals, int n);
@@ -31,6 +41,10 @@ void RunningSums(const std::uint16_t* pColumn, int n, std::uint16_t* pPrefix);
 
 // p[x] /= nStep for x in [0, n), each p[x] a multiple of nStep (2..255) of at most 8 x 255.
 void DivideTotals(std::uint16_t* p, int n, unsigned nStep);
+
+// The same for totals (at most 8 x 255) that may not be multiples of nStep: true when all were,
+// and the codes are exact; false when one was not (the codes are then not to be used).
+bool TotalsToCodes(std::uint16_t* p, int n, unsigned nStep);
 
 // The multiplier that divides such totals by nStep: p / step = p x multiplier / 2^16 exactly, for
 // p = k step the excess k r / 2^16 (r = step x multiplier - 2^16 < step) staying below 1 as

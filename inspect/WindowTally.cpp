@@ -96,6 +96,61 @@ __attribute__((target("avx2"))) int SumAndCountLayersAvx2(const std::uint8_t* co
     return x;
 }
 
+// The same, the totals in codes going straight into 16-bit column sums: each takes out the total
+// in pSlot and takes in the new one, which pSlot then keeps (the usual step of a window sliding
+// down). The layers' figures go into pLayers when kCount.
+template <bool kCount>
+__attribute__((target("avx2"))) int
+ReplaceLayerTotalsAvx2(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
+                       std::uint16_t* pColumn, std::uint16_t* pSlot, LayerTally* pLayers,
+                       unsigned nStep) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(StepMultiplier(nStep)));
+    __m256i sums[8], inked[8];
+    for (int l = 0; l < nLayers; ++l)
+        sums[l] = inked[l] = zero;
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        __m256i lo = zero, hi = zero;
+        for (int l = 0; l < nLayers; ++l) {
+            const __m256i v =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ppRows[l] + nOffset + x));
+            if (kCount) {
+                sums[l] = _mm256_add_epi64(sums[l], _mm256_sad_epu8(v, zero));
+                inked[l] =
+                    _mm256_add_epi64(inked[l], _mm256_sad_epu8(_mm256_min_epu8(v, one), zero));
+            }
+            lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+            hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
+        }
+        if (nStep > 1) {
+            lo = _mm256_mulhi_epu16(lo, multiplier);
+            hi = _mm256_mulhi_epu16(hi, multiplier);
+        }
+        // Dots 0-15 and 16-31 (the unpacks work within each 128-bit half).
+        const __m256i t0 = _mm256_permute2x128_si256(lo, hi, 0x20);
+        const __m256i t1 = _mm256_permute2x128_si256(lo, hi, 0x31);
+        __m256i* pC = reinterpret_cast<__m256i*>(pColumn + x);
+        __m256i* pS = reinterpret_cast<__m256i*>(pSlot + x);
+        const __m256i c0 = _mm256_loadu_si256(pC), c1 = _mm256_loadu_si256(pC + 1);
+        const __m256i s0 = _mm256_loadu_si256(pS), s1 = _mm256_loadu_si256(pS + 1);
+        _mm256_storeu_si256(pC, _mm256_sub_epi16(_mm256_add_epi16(c0, t0), s0));
+        _mm256_storeu_si256(pC + 1, _mm256_sub_epi16(_mm256_add_epi16(c1, t1), s1));
+        _mm256_storeu_si256(pS, t0);
+        _mm256_storeu_si256(pS + 1, t1);
+    }
+    if (kCount)
+        for (int l = 0; l < nLayers; ++l) {
+            alignas(32) std::uint64_t lanes[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums[l]);
+            pLayers[l].nSum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), inked[l]);
+            pLayers[l].nInked += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        }
+    return x;
+}
+
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -285,6 +340,43 @@ void WindowTally::RowTotals(const std::uint8_t* const* ppRows, std::uint16_t* pO
     sum(m_nX + m_nWidth, nAfter, pOut + nBefore + m_nWidth);
 }
 
+void WindowTally::ReplaceRowNarrow(const std::uint8_t* const* ppRows, std::uint16_t* pSlot,
+                                   LayerTally* pLayers) {
+    // Columns [nBegin, nBegin + n) of the table, counted with pCounted.
+    const auto replace = [&](int nBegin, int n, LayerTally* pCounted) {
+        const int nOffset = m_nLeft + nBegin;
+        std::uint16_t* pColumn = m_column16.data() + nBegin;
+        std::uint16_t* pOld = pSlot + nBegin;
+        int nDone = 0;
+#if defined(TINTARIUM_AVX2_KERNELS)
+        if (kHaveAvx2)
+            nDone = pCounted ? ReplaceLayerTotalsAvx2<true>(ppRows, m_nLayers, nOffset, n, pColumn,
+                                                            pOld, pCounted, m_nStep)
+                             : ReplaceLayerTotalsAvx2<false>(ppRows, m_nLayers, nOffset, n, pColumn,
+                                                             pOld, nullptr, m_nStep);
+#endif
+        // The rest by the separate passes.
+        std::uint16_t* pNew = m_new.data() + nBegin + nDone;
+        const int nRest = n - nDone;
+        if (pCounted) {
+            SumAndCountLayers(ppRows, m_nLayers, nOffset + nDone, nRest, pNew, pCounted, m_nStep);
+        } else {
+            SumLayerRows(ppRows, m_nLayers, nOffset + nDone, nRest, pNew);
+            if (m_nStep > 1) DivideTotals(pNew, nRest, m_nStep);
+        }
+        ReplaceTotals(pColumn + nDone, pOld + nDone, pNew, nRest);
+    };
+    if (!pLayers) {
+        replace(0, m_nCols, nullptr);
+        return;
+    }
+    // The window's margins beside the counted columns are summed only.
+    const int nBefore = m_nX - m_nLeft;
+    replace(0, nBefore, nullptr);
+    replace(nBefore, m_nWidth, pLayers);
+    replace(nBefore + m_nWidth, m_nCols - nBefore - m_nWidth, nullptr);
+}
+
 void WindowTally::Subtract(int y) {
     if (m_bNarrow)
         SubtractTotals(m_column16.data(), Slot(y), m_nCols);
@@ -324,9 +416,13 @@ void WindowTally::AddRow(int y, const std::uint8_t* const* ppRows, LayerTally* p
     if (m_nLow == y - (2 * h + 1)) {
         // The usual step: the row leaving the sums is the one whose slot this row takes, so
         // one pass takes it out, puts this row in and keeps this row's totals.
-        std::uint16_t* pNew = m_new.data();
-        RowTotals(ppRows, pNew, pCounted);
-        ReplaceInColumns(pT, pNew);
+        if (m_bNarrow) {
+            ReplaceRowNarrow(ppRows, pT, pCounted);
+        } else {
+            std::uint16_t* pNew = m_new.data();
+            RowTotals(ppRows, pNew, pCounted);
+            ReplaceInColumns(pT, pNew);
+        }
         ++m_nLow;
     } else {
         while (m_nLow <= y - (2 * h + 1))

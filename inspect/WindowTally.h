@@ -63,6 +63,11 @@ private:
     // figures of the tallied columns too.
     void RowTotals(const std::uint8_t* const* ppRows, std::uint16_t* pOut,
                    LayerTally* pLayers) const;
+    // Narrow: the row's totals, in codes, replace those in pSlot in the column sums, which pSlot
+    // then keeps, in one pass over the row where the processor can; with pLayers, the layers'
+    // figures of the tallied columns too.
+    void ReplaceRowNarrow(const std::uint8_t* const* ppRows, std::uint16_t* pSlot,
+                          LayerTally* pLayers);
     std::uint16_t* Slot(int y) {
         return m_ring.data() + static_cast<std::size_t>(y % (2 * m_nHalf + 1)) * m_nCols;
     }

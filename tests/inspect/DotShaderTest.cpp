@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // The view at one dot per pixel over the whole job, as 0xffRRGGBB words.
@@ -112,6 +114,42 @@ INSTANTIATE_TEST_SUITE_P(
             "ExtraInkTakesItsDefaultColour", 8, 5, {4}, false, {0, 0, 0, 0, 255}, {255, 128, 0}},
         LightCase{"CyanOverExtraOrange", 1, 5, {0, 4}, false, {1, 0, 0, 0, 1}, {0, 128, 0}}),
     [](const testing::TestParamInfo<LightCase>& info) { return info.param.name; });
+
+// A row shaded at once is every dot shaded alone, for 1-bit rows of one to five visible plates
+// (up to four go 32 dots at a time where the processor can) holding any byte, each taken as the
+// code it is nearest, at lengths that leave every tail, from an offset into the row.
+TEST(DotShader, OneBitRowsEqualTheirDotsShadedOneByOne) {
+    std::mt19937 rng(20240611);
+    for (int nVisible = 1; nVisible <= 5; ++nVisible)
+        for (const int n : {1, 31, 32, 33, 95, 200}) {
+            InspectedJob job;
+            job.nColorBit = 1;
+            for (int l = 0; l < 6; ++l) {
+                cv::Mat layer(2, n + 3, CV_8UC1);
+                for (int x = 0; x < layer.cols * 2; ++x)
+                    layer.data[x] =
+                        static_cast<std::uint8_t>(rng() % 2 ? rng() % 256 : 255 * (rng() % 2));
+                job.layers.push_back(layer);
+            }
+            PlateSet plates(6);
+            for (int l = nVisible; l < 6; ++l)
+                plates.SetEnabled(l, false);
+            const DotShader shader(plates, 1);
+            std::vector<std::uint32_t> row(static_cast<std::size_t>(n) + 1, 0xdeadbeef);
+            shader.ShadeRow(job, 1, 3, n, row.data());
+            for (int x = 0; x < n; ++x) {
+                std::uint8_t values[PlateSet::kMaxPlates];
+                for (std::size_t i = 0; i < shader.Plates().size(); ++i)
+                    values[i] = DotCodes::ReadBackValue(
+                        1, DotCodes::CodeOfDot(
+                               1, job.layers[static_cast<std::size_t>(shader.Plates()[i])]
+                                      .at<std::uint8_t>(1, 3 + x)));
+                ASSERT_EQ(row[static_cast<std::size_t>(x)], shader.ShadeDot(values))
+                    << nVisible << " plates, " << n << " dots, dot " << x;
+            }
+            EXPECT_EQ(row.back(), 0xdeadbeef) << "wrote past the row";
+        }
+}
 
 TEST(PlateSet, OnlyExtraInksTakeAnotherColourAndEveryChangeIsSeen) {
     PlateSet plates(6);

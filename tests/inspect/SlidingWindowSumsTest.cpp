@@ -19,6 +19,7 @@ struct SlideCase {
     int nWidth, nHeight;
     int x0, x1; // the dots of a row summed
     int nWindow;
+    bool bOffCodes = false; // a row's dots hold values no code reads back as
 };
 
 void PrintTo(const SlideCase& c, std::ostream* os) {
@@ -41,7 +42,11 @@ class SlidingWindowSumsTest : public ::testing::TestWithParam<SlideCase> {};
 
 TEST_P(SlidingWindowSumsTest, EveryRowMatchesPlainSumsInAnyOrder) {
     const SlideCase& c = GetParam();
-    const InspectedJob job = RandomJob(c.nColorBit, c.nLayers, c.nWidth, c.nHeight, 7331);
+    InspectedJob job = RandomJob(c.nColorBit, c.nLayers, c.nWidth, c.nHeight, 7331);
+    if (c.bOffCodes)
+        for (int x = 0; x < c.nWidth; x += 3)
+            job.layers[static_cast<std::size_t>(c.plates[0])].at<std::uint8_t>(c.nHeight / 2, x) =
+                static_cast<std::uint8_t>(100 + x);
     // Rows in an order a renderer asks for them: mostly down by one or a few, sometimes a jump
     // either way or the same row twice; seeded, so that a failure repeats.
     std::mt19937 rng(20261213);
@@ -75,14 +80,19 @@ TEST_P(SlidingWindowSumsTest, EveryRowMatchesPlainSumsInAnyOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SlidingWindowSumsTest,
-    ::testing::Values(SlideCase{"OneBitElevenWholeRows", 1, 4, {0, 1, 2, 3}, 41, 37, 0, 41, 11},
-                      SlideCase{"OneBitElevenInnerDots", 1, 4, {0, 1, 2, 3}, 53, 29, 13, 40, 11},
-                      SlideCase{"TwoBitThreeTwoPlates", 2, 4, {3, 1}, 23, 31, 0, 9, 3},
-                      SlideCase{"FourBitOneDotWindow", 4, 3, {0, 2}, 19, 17, 2, 19, 1},
-                      SlideCase{
-                          "EightBitEightPlates", 8, 8, {0, 1, 2, 3, 4, 5, 6, 7}, 31, 23, 5, 26, 5},
-                      SlideCase{"WindowTallerThanJob", 8, 4, {0, 1, 2, 3}, 27, 9, 0, 27, 31},
-                      SlideCase{"NoPlates", 1, 4, {}, 15, 12, 0, 15, 11}),
+    ::testing::Values(
+        SlideCase{"OneBitElevenWholeRows", 1, 4, {0, 1, 2, 3}, 41, 37, 0, 41, 11},
+        SlideCase{"OneBitElevenInnerDots", 1, 4, {0, 1, 2, 3}, 53, 29, 13, 40, 11},
+        SlideCase{"TwoBitThreeTwoPlates", 2, 4, {3, 1}, 23, 31, 0, 9, 3},
+        SlideCase{"FourBitOneDotWindow", 4, 3, {0, 2}, 19, 17, 2, 19, 1},
+        SlideCase{"EightBitEightPlates", 8, 8, {0, 1, 2, 3, 4, 5, 6, 7}, 31, 23, 5, 26, 5},
+        SlideCase{"WindowTallerThanJob", 8, 4, {0, 1, 2, 3}, 27, 9, 0, 27, 31},
+        SlideCase{"NoPlates", 1, 4, {}, 15, 12, 0, 15, 11},
+        // Sums in codes, 16 bits: the most a window can hold, and dots off the
+        // codes' values, which the codes cannot sum.
+        SlideCase{"TwoBitCodesNearlyFull", 2, 8, {0, 1, 2, 3, 4, 5, 6, 7}, 40, 30, 0, 40, 35},
+        SlideCase{"OneBitOffCodeValues", 1, 4, {2, 0, 1}, 45, 33, 3, 44, 11, true},
+        SlideCase{"FourBitOffCodeValues", 4, 2, {1}, 29, 21, 0, 29, 7, true}),
     [](const ::testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -295,6 +295,59 @@ INSTANTIATE_TEST_SUITE_P(Windows, TotalInkMarks,
                              return info.param.name;
                          });
 
+// Reduced views mark the pixels whose total is over the limit, row by row, whether the rows
+// around them mark anything or not: two spots of heavy ink on light ink, one on the last dot (or
+// texel) a view shows. Below two dots per pixel from the dots under the pixel centres, from two
+// dots per pixel from the texels of the ink levels under them.
+TEST(ViewRenderer, ReducedViewsMarkTheRowsOverTheLimitAndOnlyThose) {
+    const InspectedJob job = PatternJob(1, 4, 96, 64, [](int l, int x, int y) {
+        const bool bHeavy =
+            (x >= 40 && x < 44 && y >= 8 && y < 16) || (x >= 92 && y >= 36 && y < 44);
+        return bHeavy || (l < 2 && (x + y) % 2 == 0);
+    });
+    const std::shared_ptr<const InkLevels> ink =
+        std::make_shared<InkLevels>(*InkLevels::Build(job, {}));
+    const PlateSet plates(4);
+    OverlaySettings overlay;
+    overlay.bEnabled = true;
+    overlay.nLimitPercent = 300;
+    // At 1/1.5 the last pixel's centre falls on dot 92, at 1/4 on no dot (past the last texel).
+    for (const double dZoom : {1 / 1.5, 1 / 4.0}) {
+        ViewRenderer renderer(job);
+        renderer.SetInkLevels(ink);
+        ViewGeometry view;
+        view.dPixelsPerDotX = view.dPixelsPerDotY = dZoom;
+        view.dOriginX = dZoom > 0.5 ? 33.25 : -2;
+        view.dOriginY = 0.5;
+        const int nW = 40, nH = 40;
+        const cv::Mat plain = Render(renderer, view, plates, nW, nH);
+        const cv::Mat marked = Render(renderer, view, plates, nW, nH, overlay);
+        int nMarkedRows = 0, nPlainRows = 0;
+        for (int py = 0; py < nH; ++py) {
+            bool bRowMarked = false;
+            const int y = DotAtPixelCentre(view.dOriginY, dZoom, py, job.Height());
+            for (int px = 0; px < nW; ++px) {
+                const int x = DotAtPixelCentre(view.dOriginX, dZoom, px, job.Width());
+                bool bOver = false;
+                if (x >= 0 && y >= 0 && dZoom > 0.5) {
+                    bOver = ReadAt(job, x + 0.5, y + 0.5, 1)->dTotalInkPercent > 300;
+                } else if (x >= 0 && y >= 0) {
+                    int nSum = 0;
+                    for (int l = 0; l < 4; ++l)
+                        nSum += ink->Level(l, 2).at<std::uint8_t>(y >> 2, x >> 2);
+                    bOver = nSum * 100 > 300 * 255;
+                }
+                bRowMarked |= bOver;
+                ASSERT_EQ(At(plain, px, py) != At(marked, px, py), bOver)
+                    << "zoom " << dZoom << " pixel " << px << ", " << py;
+            }
+            (bRowMarked ? nMarkedRows : nPlainRows)++;
+        }
+        EXPECT_GT(nMarkedRows, 0) << dZoom;
+        EXPECT_GT(nPlainRows, 0) << dZoom;
+    }
+}
+
 struct PanCase {
     const char* name;
     unsigned nColorBit;

@@ -99,6 +99,62 @@ TEST_P(WindowKernelsTest, TotalsDividedByEveryDepthsStep) {
     }
 }
 
+TEST_P(WindowKernelsTest, LayerTotalsAndTheLargestEqualPlainLoops) {
+    const KernelCase& c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.nLength * 7 + c.nSide));
+    const int nOffset = c.nSide; // rows read from a column on
+    const std::size_t nRow = static_cast<std::size_t>(c.nLength + nOffset);
+    for (int nLayers = 1; nLayers <= 8; ++nLayers) {
+        std::vector<std::vector<std::uint8_t>> layers(static_cast<std::size_t>(nLayers));
+        std::vector<const std::uint8_t*> rows;
+        for (std::vector<std::uint8_t>& layer : layers) {
+            layer.resize(nRow);
+            for (std::uint8_t& v : layer)
+                v = static_cast<std::uint8_t>(rng() % 2 ? 255 : rng() % 256);
+            rows.push_back(layer.data());
+        }
+        std::vector<std::uint16_t> totals(static_cast<std::size_t>(c.nLength));
+        SumLayerRows(rows.data(), nLayers, nOffset, c.nLength, totals.data());
+        std::uint32_t nLargest = 0;
+        for (int x = 0; x < c.nLength; ++x) {
+            std::uint32_t t = 0;
+            for (const std::vector<std::uint8_t>& layer : layers)
+                t += layer[static_cast<std::size_t>(nOffset + x)];
+            ASSERT_EQ(totals[static_cast<std::size_t>(x)], t) << nLayers << " layers, dot " << x;
+            nLargest = std::max(nLargest, t);
+        }
+        EXPECT_EQ(MaxLayerSum(rows.data(), nLayers, nOffset, c.nLength), nLargest) << nLayers;
+    }
+
+    // The largest of one row and the least of another, as sums and windows' dots come.
+    std::vector<std::uint32_t> a(static_cast<std::size_t>(c.nLength)), b(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<std::uint32_t>(rng()), b[i] = static_cast<std::uint32_t>(rng());
+    std::uint32_t nMax = 1, nMin = 1;
+    MaxAndMin(a.data(), b.data(), c.nLength, nMax, nMin);
+    EXPECT_EQ(nMax, *std::max_element(a.begin(), a.end()));
+    EXPECT_EQ(nMin, *std::min_element(b.begin(), b.end()));
+}
+
+TEST_P(WindowKernelsTest, TotalsToCodesSaysWhetherEveryTotalWasACodeMultiple) {
+    const KernelCase& c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.nLength * 3 + 1));
+    for (const unsigned nStep : {255u, 85u, 16u}) {
+        std::vector<std::uint16_t> codes(static_cast<std::size_t>(c.nLength));
+        for (std::uint16_t& k : codes)
+            k = static_cast<std::uint16_t>(rng() % (8 * (255 / nStep) + 1));
+        std::vector<std::uint16_t> totals(codes.size());
+        std::transform(codes.begin(), codes.end(), totals.begin(),
+                       [&](std::uint16_t k) { return static_cast<std::uint16_t>(k * nStep); });
+        std::vector<std::uint16_t> off = totals;
+        EXPECT_TRUE(TotalsToCodes(totals.data(), c.nLength, nStep)) << "step " << nStep;
+        EXPECT_EQ(totals, codes) << "step " << nStep;
+        // One total a unit off a multiple, anywhere in the row (the last, where tails are).
+        off.back() = static_cast<std::uint16_t>(off.back() == 0 ? 1 : off.back() - 1);
+        EXPECT_FALSE(TotalsToCodes(off.data(), c.nLength, nStep)) << "step " << nStep;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WindowKernelsTest,
                          ::testing::Values(KernelCase{"ShorterThanAVector", 7, 3},
                                            KernelCase{"OneDotWindow", 33, 1},

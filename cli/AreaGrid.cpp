@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -14,6 +15,18 @@ std::uint64_t Overlap(std::uint64_t nBegin1, std::uint64_t nEnd1, std::uint64_t 
 }
 
 } // namespace
+
+std::vector<AreaGrid::ColumnRun> AreaGrid::ColumnRuns() const {
+    const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t nRuns = std::clamp<std::size_t>(4 * nCores, 1, m_nOutWidth);
+    std::vector<ColumnRun> runs(nRuns);
+    for (std::size_t n = 0; n < nRuns; ++n) {
+        runs[n].nPixelBegin = static_cast<std::uint32_t>(std::uint64_t{m_nOutWidth} * n / nRuns);
+        runs[n].nPixelEnd =
+            static_cast<std::uint32_t>(std::uint64_t{m_nOutWidth} * (n + 1) / nRuns);
+    }
+    return runs;
+}
 
 AreaGrid::AreaGrid(std::uint32_t nInWidth, std::uint32_t nInHeight, std::uint32_t nOutWidth,
                    std::uint32_t nOutHeight)

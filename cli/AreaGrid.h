@@ -37,6 +37,12 @@ public:
     // A pixel's area in units: the sum of its dots' weights.
     std::uint64_t Area() const { return m_nArea; }
     const std::vector<PixelSpan>& Columns() const { return m_columns; }
+    // The output columns split into runs for the cores, a few a core so that uneven work evens
+    // out: run n is pixels nPixelBegin .. nPixelEnd - 1.
+    struct ColumnRun {
+        std::uint32_t nPixelBegin, nPixelEnd;
+    };
+    std::vector<ColumnRun> ColumnRuns() const;
 
     // The steps of input rows nInRow .. nInRow + steps.size() - 1, with nOutRow output rows
     // emitted before them; the number of output rows they complete.

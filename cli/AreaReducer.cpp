@@ -19,13 +19,12 @@ AreaReducer::AreaReducer(std::uint32_t nInWidth, std::uint32_t nInHeight, std::u
       m_nChannels(std::clamp(nChannels, 1, kMaxChannels)) {
     // A stripe takes the dots reaching into its pixels.
     const std::vector<AreaGrid::PixelSpan>& columns = m_grid.Columns();
-    const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t nStripes = std::clamp<std::size_t>(4 * nCores, 1, nOutWidth);
-    m_stripes.resize(nStripes);
-    for (std::size_t n = 0; n < nStripes; ++n) {
+    const std::vector<AreaGrid::ColumnRun> runs = m_grid.ColumnRuns();
+    m_stripes.resize(runs.size());
+    for (std::size_t n = 0; n < runs.size(); ++n) {
         Stripe& s = m_stripes[n];
-        s.nPixelBegin = static_cast<std::uint32_t>(std::uint64_t{nOutWidth} * n / nStripes);
-        s.nPixelEnd = static_cast<std::uint32_t>(std::uint64_t{nOutWidth} * (n + 1) / nStripes);
+        s.nPixelBegin = runs[n].nPixelBegin;
+        s.nPixelEnd = runs[n].nPixelEnd;
         s.nDotBegin = columns[s.nPixelBegin].nFirst;
         s.nDotEnd = columns[s.nPixelEnd - 1].nLast + 1;
         const std::size_t nValues = std::size_t{s.nDotEnd - s.nDotBegin} * m_nChannels;

@@ -234,13 +234,12 @@ PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint
     m_bInkOrBlack = lights[1] == lights[2] && lights[1] == lights[3];
     m_nCounts = m_bInkOrBlack ? std::size(kInkOrBlack) : std::size(kEveryCount);
     const std::vector<AreaGrid::PixelSpan>& spans = m_grid.Columns();
-    const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t nStripes = std::clamp<std::size_t>(4 * nCores, 1, nOutWidth);
-    m_stripes.resize(nStripes);
-    for (std::size_t n = 0; n < nStripes; ++n) {
+    const std::vector<AreaGrid::ColumnRun> runs = m_grid.ColumnRuns();
+    m_stripes.resize(runs.size());
+    for (std::size_t n = 0; n < runs.size(); ++n) {
         Stripe& s = m_stripes[n];
-        s.nPixelBegin = static_cast<std::uint32_t>(std::uint64_t{nOutWidth} * n / nStripes);
-        s.nPixelEnd = static_cast<std::uint32_t>(std::uint64_t{nOutWidth} * (n + 1) / nStripes);
+        s.nPixelBegin = runs[n].nPixelBegin;
+        s.nPixelEnd = runs[n].nPixelEnd;
         s.nWordBegin = spans[s.nPixelBegin].nFirst / 64;
         s.nWordEnd = spans[s.nPixelEnd - 1].nLast / 64 + 1;
         const auto markAt = [&](std::uint32_t nDot, std::uint32_t nBitDot) {

@@ -52,47 +52,78 @@ void WindowMaxAndAbove(const std::uint16_t* pSums, int n, std::uint16_t nLimit, 
 }
 
 #if defined(TINTARIUM_AVX2_KERNELS)
+// The layers' sums and inked counts of a run of dots taken 32 at a time with AVX2, and the
+// per-dot totals of each 32 in codes.
+class Avx2LayerCounts {
+public:
+    __attribute__((target("avx2"))) Avx2LayerCounts(int nLayers, unsigned nStep)
+        : m_nLayers(nLayers), m_nStep(nStep),
+          m_multiplier(_mm256_set1_epi16(static_cast<short>(StepMultiplier(nStep)))) {
+        for (int l = 0; l < nLayers; ++l)
+            m_sums[l] = m_inked[l] = _mm256_setzero_si256();
+    }
+
+    // The totals of dots x to x + 15 into t0 and x + 16 to x + 31 into t1; each layer's dots are
+    // also summed and counted when kCount.
+    template <bool kCount>
+    __attribute__((target("avx2"))) void Totals(const std::uint8_t* const* ppRows, int x,
+                                                __m256i& t0, __m256i& t1) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i one = _mm256_set1_epi8(1);
+        __m256i lo = zero, hi = zero;
+        for (int l = 0; l < m_nLayers; ++l) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ppRows[l] + x));
+            if (kCount) {
+                m_sums[l] = _mm256_add_epi64(m_sums[l], _mm256_sad_epu8(v, zero));
+                m_inked[l] =
+                    _mm256_add_epi64(m_inked[l], _mm256_sad_epu8(_mm256_min_epu8(v, one), zero));
+            }
+            lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+            hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
+        }
+        if (m_nStep > 1) {
+            lo = _mm256_mulhi_epu16(lo, m_multiplier);
+            hi = _mm256_mulhi_epu16(hi, m_multiplier);
+        }
+        // The unpacks work within each 128-bit half: lo holds dots 0-7 and 16-23, hi 8-15 and
+        // 24-31.
+        t0 = _mm256_permute2x128_si256(lo, hi, 0x20);
+        t1 = _mm256_permute2x128_si256(lo, hi, 0x31);
+    }
+
+    __attribute__((target("avx2"))) void AddTo(LayerTally* pLayers) const {
+        for (int l = 0; l < m_nLayers; ++l) {
+            alignas(32) std::uint64_t lanes[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), m_sums[l]);
+            pLayers[l].nSum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), m_inked[l]);
+            pLayers[l].nInked += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        }
+    }
+
+private:
+    int m_nLayers;
+    unsigned m_nStep;
+    __m256i m_multiplier;
+    __m256i m_sums[8];
+    __m256i m_inked[8];
+};
+
 // SumAndCountLayers below on 32 dots at a time, for the processors that have AVX2: the dots
 // [0, returned) done, the rest left to the caller.
 __attribute__((target("avx2"))) int SumAndCountLayersAvx2(const std::uint8_t* const* ppRows,
                                                           int nLayers, int nOffset, int n,
                                                           std::uint16_t* pOut, LayerTally* pLayers,
                                                           unsigned nStep) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(StepMultiplier(nStep)));
-    __m256i sums[8], inked[8];
-    for (int l = 0; l < nLayers; ++l)
-        sums[l] = inked[l] = zero;
+    Avx2LayerCounts counts(nLayers, nStep);
     int x = 0;
     for (; x + 32 <= n; x += 32) {
-        __m256i lo = zero, hi = zero;
-        for (int l = 0; l < nLayers; ++l) {
-            const __m256i v =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ppRows[l] + nOffset + x));
-            sums[l] = _mm256_add_epi64(sums[l], _mm256_sad_epu8(v, zero));
-            inked[l] = _mm256_add_epi64(inked[l], _mm256_sad_epu8(_mm256_min_epu8(v, one), zero));
-            lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
-            hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
-        }
-        if (nStep > 1) {
-            lo = _mm256_mulhi_epu16(lo, multiplier);
-            hi = _mm256_mulhi_epu16(hi, multiplier);
-        }
-        // The unpacks work within each 128-bit half: lo holds dots 0-7 and 16-23, hi 8-15 and
-        // 24-31.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + x),
-                            _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + x + 16),
-                            _mm256_permute2x128_si256(lo, hi, 0x31));
+        __m256i t0, t1;
+        counts.Totals<true>(ppRows, nOffset + x, t0, t1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + x), t0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + x + 16), t1);
     }
-    for (int l = 0; l < nLayers; ++l) {
-        alignas(32) std::uint64_t lanes[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums[l]);
-        pLayers[l].nSum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), inked[l]);
-        pLayers[l].nInked += lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    }
+    counts.AddTo(pLayers);
     return x;
 }
 
@@ -104,33 +135,11 @@ __attribute__((target("avx2"))) int
 ReplaceLayerTotalsAvx2(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
                        std::uint16_t* pColumn, std::uint16_t* pSlot, LayerTally* pLayers,
                        unsigned nStep) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(StepMultiplier(nStep)));
-    __m256i sums[8], inked[8];
-    for (int l = 0; l < nLayers; ++l)
-        sums[l] = inked[l] = zero;
+    Avx2LayerCounts counts(nLayers, nStep);
     int x = 0;
     for (; x + 32 <= n; x += 32) {
-        __m256i lo = zero, hi = zero;
-        for (int l = 0; l < nLayers; ++l) {
-            const __m256i v =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ppRows[l] + nOffset + x));
-            if (kCount) {
-                sums[l] = _mm256_add_epi64(sums[l], _mm256_sad_epu8(v, zero));
-                inked[l] =
-                    _mm256_add_epi64(inked[l], _mm256_sad_epu8(_mm256_min_epu8(v, one), zero));
-            }
-            lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
-            hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
-        }
-        if (nStep > 1) {
-            lo = _mm256_mulhi_epu16(lo, multiplier);
-            hi = _mm256_mulhi_epu16(hi, multiplier);
-        }
-        // Dots 0-15 and 16-31 (the unpacks work within each 128-bit half).
-        const __m256i t0 = _mm256_permute2x128_si256(lo, hi, 0x20);
-        const __m256i t1 = _mm256_permute2x128_si256(lo, hi, 0x31);
+        __m256i t0, t1;
+        counts.Totals<kCount>(ppRows, nOffset + x, t0, t1);
         __m256i* pC = reinterpret_cast<__m256i*>(pColumn + x);
         __m256i* pS = reinterpret_cast<__m256i*>(pSlot + x);
         const __m256i c0 = _mm256_loadu_si256(pC), c1 = _mm256_loadu_si256(pC + 1);
@@ -140,14 +149,7 @@ ReplaceLayerTotalsAvx2(const std::uint8_t* const* ppRows, int nLayers, int nOffs
         _mm256_storeu_si256(pS, t0);
         _mm256_storeu_si256(pS + 1, t1);
     }
-    if (kCount)
-        for (int l = 0; l < nLayers; ++l) {
-            alignas(32) std::uint64_t lanes[4];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums[l]);
-            pLayers[l].nSum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), inked[l]);
-            pLayers[l].nInked += lanes[0] + lanes[1] + lanes[2] + lanes[3];
-        }
+    if (kCount) counts.AddTo(pLayers);
     return x;
 }
 

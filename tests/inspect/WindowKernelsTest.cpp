@@ -83,17 +83,29 @@ TEST_P(WindowKernelsTest, RunningSumsEqualPlainRunningSums) {
     }
 }
 
+// Random per-dot totals of up to eight layers in codes of a depth whose step is nStep.
+std::vector<std::uint16_t> RandomCodes(std::mt19937& rng, int nLength, unsigned nStep) {
+    std::vector<std::uint16_t> codes(static_cast<std::size_t>(nLength));
+    for (std::uint16_t& k : codes)
+        k = static_cast<std::uint16_t>(rng() % (8 * (255 / nStep) + 1));
+    return codes;
+}
+
+// The same totals in dot values.
+std::vector<std::uint16_t> TotalsOf(const std::vector<std::uint16_t>& codes, unsigned nStep) {
+    std::vector<std::uint16_t> totals(codes.size());
+    std::transform(codes.begin(), codes.end(), totals.begin(),
+                   [&](std::uint16_t k) { return static_cast<std::uint16_t>(k * nStep); });
+    return totals;
+}
+
 TEST_P(WindowKernelsTest, TotalsDividedByEveryDepthsStep) {
     const KernelCase& c = GetParam();
     std::mt19937 rng(static_cast<unsigned>(c.nLength));
     // 1-, 2- and 4-bit steps, up to eight layers at the largest code.
     for (const unsigned nStep : {255u, 85u, 16u}) {
-        std::vector<std::uint16_t> codes(static_cast<std::size_t>(c.nLength));
-        for (std::uint16_t& k : codes)
-            k = static_cast<std::uint16_t>(rng() % (8 * (255 / nStep) + 1));
-        std::vector<std::uint16_t> totals(codes.size());
-        std::transform(codes.begin(), codes.end(), totals.begin(),
-                       [&](std::uint16_t k) { return static_cast<std::uint16_t>(k * nStep); });
+        const std::vector<std::uint16_t> codes = RandomCodes(rng, c.nLength, nStep);
+        std::vector<std::uint16_t> totals = TotalsOf(codes, nStep);
         DivideTotals(totals.data(), c.nLength, nStep);
         EXPECT_EQ(totals, codes) << "step " << nStep;
     }
@@ -140,12 +152,8 @@ TEST_P(WindowKernelsTest, TotalsToCodesSaysWhetherEveryTotalWasACodeMultiple) {
     const KernelCase& c = GetParam();
     std::mt19937 rng(static_cast<unsigned>(c.nLength * 3 + 1));
     for (const unsigned nStep : {255u, 85u, 16u}) {
-        std::vector<std::uint16_t> codes(static_cast<std::size_t>(c.nLength));
-        for (std::uint16_t& k : codes)
-            k = static_cast<std::uint16_t>(rng() % (8 * (255 / nStep) + 1));
-        std::vector<std::uint16_t> totals(codes.size());
-        std::transform(codes.begin(), codes.end(), totals.begin(),
-                       [&](std::uint16_t k) { return static_cast<std::uint16_t>(k * nStep); });
+        const std::vector<std::uint16_t> codes = RandomCodes(rng, c.nLength, nStep);
+        std::vector<std::uint16_t> totals = TotalsOf(codes, nStep);
         std::vector<std::uint16_t> off = totals;
         EXPECT_TRUE(TotalsToCodes(totals.data(), c.nLength, nStep)) << "step " << nStep;
         EXPECT_EQ(totals, codes) << "step " << nStep;

@@ -19,7 +19,8 @@ namespace {
 std::map<std::string, std::string> Contents(const fs::path& dir) {
     std::map<std::string, std::string> contents;
     for (const fs::directory_entry& e : fs::directory_iterator(dir))
-        contents[e.path().filename().string()] = e.is_directory() ? "<folder>" : FileBytes(e.path());
+        contents[e.path().filename().string()] =
+            e.is_directory() ? "<folder>" : FileBytes(e.path());
     return contents;
 }
 

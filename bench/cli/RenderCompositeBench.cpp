@@ -1,8 +1,7 @@
 // `render --composite` of 4 layers of 12000 x 9000 dots at 1 bit per dot, run in-process as the
-// tool runs it, beside the floor: the file read once on a thread of its own while its layers are
-// written into fresh memory once, the planes and the composite written into fresh memory once on
-// the threads the reader and the conversion use, and a same-size composite encoded to the same
-// format. Beside them, `separate --dither` against the same separation undithered.
+// tool runs it, beside the floor: the file read once on a thread of its own while a same-size
+// composite is encoded to the same format. Beside them, `separate --dither` against the same
+// separation undithered.
 #include "bench/support/BesideFloor.h"
 #include "bench/support/Floors.h"
 #include "cli/Cli.h"
@@ -14,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/core.hpp>
 #include <string>
 #include <thread>
@@ -62,25 +62,24 @@ Workload& Job() {
     return job;
 }
 
-// The floor; the images it makes are freed after the clock stops.
-std::vector<cv::Mat> RenderFloor(benchmark::State& state, const Workload& job,
-                                 const std::string& sOut) {
-    const unsigned nThreads = bench::WorkerThreads();
+// The floor: the file read once on a thread of its own while the same composite is encoded to
+// the same format and written, as the job's writer thread encodes while the bands are decoded.
+void RenderFloor(benchmark::State& state, const Workload& job, const std::string& sOut) {
     std::thread reading([&] {
         benchmark::DoNotOptimize(
             bench::ReadFileOnce(job.sPrn, PrnBandReader::Budget{}.nPieceBytes));
     });
-    std::vector<cv::Mat> images;
-    for (int k = 0; k < 4 + 3; ++k) // layers, then the three planes
-        images.emplace_back(kHeight, kWidth, CV_8UC1);
-    images.emplace_back(kHeight, kWidth, CV_8UC3);
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        if (k == 4) reading.join(); // the planes come from the layers read
-        bench::WriteEveryByte(images[k].data, images[k].total() * images[k].elemSize(), nThreads,
-                              0);
+    if (fs::path(sOut).extension() == ".ppm") {
+        // A PPM is its header and the pixels' bytes: written once, with no encoding pass.
+        std::ofstream out(sOut, std::ios::binary);
+        out << "P6\n" << kWidth << ' ' << kHeight << "\n255\n";
+        out.write(reinterpret_cast<const char*>(job.composite.data),
+                  static_cast<std::streamsize>(job.composite.total() * job.composite.elemSize()));
+        if (!out) state.SkipWithError("the floor's PPM could not be written");
+    } else if (!WriteImage(sOut, job.composite)) {
+        state.SkipWithError("the codec failed");
     }
-    if (!WriteImage(sOut, job.composite)) state.SkipWithError("the codec failed");
-    return images;
+    reading.join();
 }
 
 void BM_RenderComposite(benchmark::State& state, const char* pExt) {

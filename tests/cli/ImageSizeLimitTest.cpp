@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageDimensionsTest, ::testing::ValuesIn(kDimens
 
 TEST(ImageDimensionsTest, UnknownOrCutShortHeadersGiveNothing) {
     ScratchDir dir;
-    for (const std::string sBytes : {std::string("GIF89a\x01\0\x01\0", 10), std::string("P6\n12"),
-                                     std::string("\x89PNG\r\n\x1a\n\0\0", 10)}) {
+    for (const std::string& sBytes : {std::string("GIF89a\x01\0\x01\0", 10), std::string("P6\n12"),
+                                      std::string("\x89PNG\r\n\x1a\n\0\0", 10)}) {
         const std::string sPath = dir.File("odd");
         std::ofstream(sPath, std::ios::binary) << sBytes;
         EXPECT_FALSE(ReadImageDimensions(sPath)) << sBytes;

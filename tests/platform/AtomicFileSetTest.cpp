@@ -95,8 +95,9 @@ TEST_P(AtomicFileSetFailureTest, FailedFilePutsEveryReplacedFileBackAndRemovesTh
 
     EXPECT_THROW(set.Commit(), CFileException);
     EXPECT_EQ(Contents(m_dir.Path()), expected);
-    if (k != 0) // the same file is back, so its other names still share it
+    if (k != 0) { // the same file is back, so its other names still share it
         EXPECT_EQ(InodeOf(Path(kNames[0])), nOldInode);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPosition, AtomicFileSetFailureTest, ::testing::Range(0, 4),

@@ -15,7 +15,6 @@ protected:
         QtTestInput::SetCursorPos(Outside());
     }
 };
-} // namespace
 
 TEST_F(PhysicalTest, DefaultAreaMapsAroundTheCentre) {
     m_view.UpdateCanvas();
@@ -134,3 +133,5 @@ TEST(Distance, IsEuclidean) {
     EXPECT_EQ(PlatformUI::Distance(1, 2, 4, 6), 5.0);
     EXPECT_EQ(PlatformUI::Distance(-3, 0, -3, 0), 0.0);
 }
+
+} // namespace

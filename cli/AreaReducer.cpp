@@ -78,7 +78,6 @@ void AreaReducer::FinishRow(Stripe& s, std::uint8_t* pOut) const {
 
 void AreaReducer::AddToStripe(Stripe& s, std::size_t nRows, const PlaneSource& source) {
     const std::size_t nDots = s.nDotEnd - s.nDotBegin;
-    const std::size_t nRowBytes = std::size_t{m_grid.OutWidth()} * m_nChannels;
     const std::uint32_t nOutHeight = m_grid.OutHeight();
     StripeRow row;
     row.nBegin = s.nDotBegin;
@@ -88,7 +87,7 @@ void AreaReducer::AddToStripe(Stripe& s, std::size_t nRows, const PlaneSource& s
     std::size_t nEmitted = 0;
     for (std::size_t i = 0; i < nRows; ++i) {
         source(i, row);
-        const AreaGrid::RowStep step = m_steps[i];
+        const AreaGrid::RowStep step = m_band.Step(i);
         if (step.nWeight == nOutHeight) {
             // Wholly inside the output row: counted unweighted, weighted once when it is done.
             for (int c = 0; c < m_nChannels; ++c) {
@@ -115,25 +114,19 @@ void AreaReducer::AddToStripe(Stripe& s, std::size_t nRows, const PlaneSource& s
                 }
             }
         }
-        if (step.bEmits) FinishRow(s, m_out.data() + nEmitted++ * nRowBytes);
+        if (step.bEmits) FinishRow(s, m_band.OutRow(nEmitted++));
     }
 }
 
 void AreaReducer::AddPlanes(std::size_t nRows, const PlaneSource& source, const RowSink& fnOut) {
-    m_steps.resize(nRows);
-    const std::size_t nEmits = m_grid.StepsFrom(m_nInRow, m_nOutRow, m_steps);
-    const std::size_t nRowBytes = std::size_t{m_grid.OutWidth()} * m_nChannels;
-    m_out.resize(nEmits * nRowBytes);
+    m_band.Begin(m_grid, nRows, std::size_t{m_grid.OutWidth()} * m_nChannels);
     const std::size_t nStripeBytes =
         nRows * (m_grid.InWidth() / m_stripes.size() + 1) * m_nChannels;
     ForRowsInParallel(m_stripes.size(), nStripeBytes, [&](std::size_t nBegin, std::size_t nEnd) {
         for (std::size_t n = nBegin; n < nEnd; ++n)
             AddToStripe(m_stripes[n], nRows, source);
     });
-    for (std::size_t r = 0; r < nEmits; ++r)
-        fnOut(m_out.data() + r * nRowBytes);
-    m_nInRow += nRows;
-    m_nOutRow += static_cast<std::uint32_t>(nEmits);
+    m_band.Finish(fnOut);
 }
 
 void AreaReducer::AddRows(std::size_t nRows, const RowSource& rowAt, const RowSink& fnOut) {

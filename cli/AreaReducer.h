@@ -9,6 +9,7 @@
 // 1 / (input size x output size)), and across only when an output row is complete, so that the
 // work per input dot is one addition per channel.
 #include "cli/AreaGrid.h"
+#include "cli/BandSteps.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,8 +64,5 @@ private:
     AreaGrid m_grid;
     int m_nChannels;
     std::vector<Stripe> m_stripes;
-    std::uint64_t m_nInRow = 0;  // input rows added so far
-    std::uint32_t m_nOutRow = 0; // output rows emitted so far
-    std::vector<AreaGrid::RowStep> m_steps;
-    std::vector<std::uint8_t> m_out; // the output rows completed by the rows being added
+    BandSteps m_band;
 };

@@ -395,41 +395,34 @@ void PackedCompositeReducer::FinishRow(Stripe& s, std::uint8_t* pOut) {
 
 void PackedCompositeReducer::AddToStripe(Stripe& s, std::size_t nRows, const PackedRows& rows) {
     const std::uint32_t nOutHeight = m_grid.OutHeight();
-    const std::size_t nRowBytes = std::size_t{m_grid.OutWidth()} * 3;
     std::size_t nEmitted = 0;
     for (std::size_t i = 0; i < nRows;) {
         std::size_t nEnd = i + 1;
-        if (m_steps[i].nWeight == nOutHeight) {
+        if (m_band.Step(i).nWeight == nOutHeight) {
             // A run of rows wholly inside the output row, as long as the counters can count,
             // ending with the row that completes the output row.
             const std::size_t nRoom = kMaxFullRows - s.nFullRows;
             nEnd = i;
-            while (nEnd < nRows && nEnd - i < nRoom && m_steps[nEnd].nWeight == nOutHeight)
-                if (m_steps[nEnd++].bEmits) break;
+            while (nEnd < nRows && nEnd - i < nRoom && m_band.Step(nEnd).nWeight == nOutHeight)
+                if (m_band.Step(nEnd++).bEmits) break;
             AddFullRows(s, rows, i, nEnd - i);
             if (s.nFullRows == kMaxFullRows) FoldFullRows(s);
         } else {
-            AddEdgeRow(s, rows, i, m_steps[i].nWeight);
+            AddEdgeRow(s, rows, i, m_band.Step(i).nWeight);
         }
-        if (m_steps[nEnd - 1].bEmits) FinishRow(s, m_out.data() + nEmitted++ * nRowBytes);
+        if (m_band.Step(nEnd - 1).bEmits) FinishRow(s, m_band.OutRow(nEmitted++));
         i = nEnd;
     }
 }
 
 void PackedCompositeReducer::AddRows(std::size_t nRows, const PackedRows& rows,
                                      const RowSink& fnOut) {
-    m_steps.resize(nRows);
-    const std::size_t nEmits = m_grid.StepsFrom(m_nInRow, m_nOutRow, m_steps);
-    const std::size_t nRowBytes = std::size_t{m_grid.OutWidth()} * 3;
-    m_out.resize(nEmits * nRowBytes);
+    m_band.Begin(m_grid, nRows, std::size_t{m_grid.OutWidth()} * 3);
     // The work of a stripe as the bytes its colouring would take, for the choice of workers.
     const std::size_t nStripeBytes = nRows * (m_grid.InWidth() / m_stripes.size() + 1) * 3;
     ForRowsInParallel(m_stripes.size(), nStripeBytes, [&](std::size_t nBegin, std::size_t nEnd) {
         for (std::size_t n = nBegin; n < nEnd; ++n)
             AddToStripe(m_stripes[n], nRows, rows);
     });
-    for (std::size_t r = 0; r < nEmits; ++r)
-        fnOut(m_out.data() + r * nRowBytes);
-    m_nInRow += nRows;
-    m_nOutRow += static_cast<std::uint32_t>(nEmits);
+    m_band.Finish(fnOut);
 }

@@ -10,6 +10,7 @@
 // pixel with masks and popcounts, and the dots on a pixel's edge weighted by the share of them
 // inside, once per output row. Rows on the edge of an output row are counted one by one.
 #include "cli/AreaGrid.h"
+#include "cli/BandSteps.h"
 
 #include <array>
 #include <cstddef>
@@ -60,8 +61,5 @@ private:
     bool m_bInkOrBlack = false; // its own ink, black and both give the same light
     int m_nCounts = 0;          // counts kept per dot: 3 then, else 7
     std::vector<Stripe> m_stripes;
-    std::uint64_t m_nInRow = 0;  // input rows added so far
-    std::uint32_t m_nOutRow = 0; // output rows emitted so far
-    std::vector<AreaGrid::RowStep> m_steps;
-    std::vector<std::uint8_t> m_out; // the output rows completed by the rows being added
+    BandSteps m_band;
 };

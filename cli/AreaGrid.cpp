@@ -24,6 +24,8 @@ std::vector<AreaGrid::ColumnRun> AreaGrid::ColumnRuns() const {
         runs[n].nPixelBegin = static_cast<std::uint32_t>(std::uint64_t{m_nOutWidth} * n / nRuns);
         runs[n].nPixelEnd =
             static_cast<std::uint32_t>(std::uint64_t{m_nOutWidth} * (n + 1) / nRuns);
+        runs[n].nDotBegin = m_columns[runs[n].nPixelBegin].nFirst;
+        runs[n].nDotEnd = m_columns[runs[n].nPixelEnd - 1].nLast + 1;
     }
     return runs;
 }

@@ -38,9 +38,10 @@ public:
     std::uint64_t Area() const { return m_nArea; }
     const std::vector<PixelSpan>& Columns() const { return m_columns; }
     // The output columns split into runs for the cores, a few a core so that uneven work evens
-    // out: run n is pixels nPixelBegin .. nPixelEnd - 1.
+    // out: run n is pixels nPixelBegin .. nPixelEnd - 1, which reach dots nDotBegin .. nDotEnd - 1.
     struct ColumnRun {
         std::uint32_t nPixelBegin, nPixelEnd;
+        std::uint32_t nDotBegin, nDotEnd;
     };
     std::vector<ColumnRun> ColumnRuns() const;
 

@@ -18,15 +18,14 @@ AreaReducer::AreaReducer(std::uint32_t nInWidth, std::uint32_t nInHeight, std::u
     : m_grid(nInWidth, nInHeight, nOutWidth, nOutHeight),
       m_nChannels(std::clamp(nChannels, 1, kMaxChannels)) {
     // A stripe takes the dots reaching into its pixels.
-    const std::vector<AreaGrid::PixelSpan>& columns = m_grid.Columns();
     const std::vector<AreaGrid::ColumnRun> runs = m_grid.ColumnRuns();
     m_stripes.resize(runs.size());
     for (std::size_t n = 0; n < runs.size(); ++n) {
         Stripe& s = m_stripes[n];
         s.nPixelBegin = runs[n].nPixelBegin;
         s.nPixelEnd = runs[n].nPixelEnd;
-        s.nDotBegin = columns[s.nPixelBegin].nFirst;
-        s.nDotEnd = columns[s.nPixelEnd - 1].nLast + 1;
+        s.nDotBegin = runs[n].nDotBegin;
+        s.nDotEnd = runs[n].nDotEnd;
         const std::size_t nValues = std::size_t{s.nDotEnd - s.nDotBegin} * m_nChannels;
         s.full.assign(nValues, 0);
         s.part.assign(nValues, 0);

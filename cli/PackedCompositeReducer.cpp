@@ -240,8 +240,8 @@ PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint
         Stripe& s = m_stripes[n];
         s.nPixelBegin = runs[n].nPixelBegin;
         s.nPixelEnd = runs[n].nPixelEnd;
-        s.nWordBegin = spans[s.nPixelBegin].nFirst / 64;
-        s.nWordEnd = spans[s.nPixelEnd - 1].nLast / 64 + 1;
+        s.nWordBegin = runs[n].nDotBegin / 64;
+        s.nWordEnd = (runs[n].nDotEnd - 1) / 64 + 1;
         const auto markAt = [&](std::uint32_t nDot, std::uint32_t nBitDot) {
             Mark mark;
             mark.nWord = nDot / 64 - s.nWordBegin;

@@ -1,6 +1,7 @@
 #include "cli/PackedCompositeReducer.h"
 
 #include "cli/CompositeLight.h"
+#include "cli/LaneFold.h"
 #include "platform/base/ParallelRows.h"
 
 #include <algorithm>
@@ -37,25 +38,6 @@ const CountKind* CountKinds(bool bInkOrBlack) {
 // Bits a dot in the counters of the full rows, and the rows they count before they are folded.
 constexpr int kSlices = 4;
 constexpr std::uint32_t kMaxFullRows = (1u << kSlices) - 1;
-
-// A place in a stripe's words, for each output pixel its first dot, and after the last pixel
-// the end of its dots: the dots before it are the words before nWord and those of nWord in
-// nBelowMask; the dot itself (for the end, the last pixel's last dot) is bit nBitShift of word
-// nBitWord.
-struct Mark {
-    std::uint32_t nWord = 0;
-    std::uint64_t nBelowMask = 0;
-    std::uint32_t nBitWord = 0;
-    unsigned nBitShift = 0;
-};
-
-// How an output pixel weighs its dots, from the first dot to the next pixel's first (to the end
-// for the last pixel): each wholly, less nFirstShort for its first dot and nLastShort for its
-// last, which is the next pixel's first when bSharesLast.
-struct Column {
-    std::uint64_t nFirstShort = 0, nLastShort = 0;
-    bool bSharesLast = false;
-};
 
 // The bit of dot i (0 to 63) of a word of 64 dots loaded from eight stored bytes in memory order.
 unsigned DotShift(unsigned i) {
@@ -147,71 +129,23 @@ void AddWordCounts(const std::uint8_t* pInk, const std::uint8_t* pOther, std::si
     }
 }
 
-// Adds to pSums (per count, nPixels pixels each) nFactor times each pixel's dot counts in pWords
-// (nCounts counts, per count and each of nSlices slices nWords words) weighted by the share of
-// each dot inside the pixel, and nNextFactor times them to pNextSums where given. The counts
-// before each pixel's first dot are summed once along the words, so a pixel costs one masked
-// popcount and one bit a slice whatever its width.
-// Compiled twice, with and without the processor's popcount instruction, and picked when the
-// program loads: the baseline instruction set has none.
-template <int nSlices>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-void FoldCounts(const std::uint64_t* pWords, int nCounts, std::size_t nWords,
-                std::uint32_t nOutWidth, const Mark* pMarks, const Column* pColumns,
-                std::size_t nPixels, std::uint64_t nFactor, std::uint64_t* pSums,
-                std::uint64_t nNextFactor, std::uint64_t* pNextSums) {
-    for (int q = 0; q < nCounts; ++q) {
-        const std::uint64_t* pCount = pWords + std::size_t(q) * nSlices * nWords;
-        std::uint64_t nWhole = 0; // the counts of the words before word w
-        std::uint32_t w = 0;
-        std::uint64_t nPrevBefore = 0, nPrevAt = 0; // of the mark before
-        for (std::size_t m = 0; m <= nPixels; ++m) {
-            const Mark mark = pMarks[m];
-            for (; w < mark.nWord; ++w)
-                for (int b = 0; b < nSlices; ++b)
-                    nWhole += static_cast<std::uint64_t>(std::popcount(pCount[b * nWords + w]))
-                              << b;
-            // The counts before the mark's dot and of the dot itself.
-            std::uint64_t nBefore = nWhole, nAt = 0;
-            for (int b = 0; b < nSlices; ++b) {
-                const std::uint64_t* pW = pCount + b * nWords;
-                nBefore +=
-                    static_cast<std::uint64_t>(std::popcount(pW[mark.nWord] & mark.nBelowMask))
-                    << b;
-                nAt += ((pW[mark.nBitWord] >> mark.nBitShift) & 1u) << b;
-            }
-            if (m > 0) {
-                // Pixel m - 1, from its first dot to this mark; the last pixel's last dot is the
-                // end mark's.
-                const std::size_t p = m - 1;
-                const Column& col = pColumns[p];
-                const std::uint64_t nLast = col.bSharesLast || m == nPixels ? nAt : 0;
-                const std::uint64_t nDots = nBefore - nPrevBefore + (col.bSharesLast ? nAt : 0);
-                const std::uint64_t nWeighted =
-                    nDots * nOutWidth - col.nFirstShort * nPrevAt - col.nLastShort * nLast;
-                pSums[q * nPixels + p] += nFactor * nWeighted;
-                if (pNextSums) pNextSums[q * nPixels + p] += nNextFactor * nWeighted;
-            }
-            nPrevBefore = nBefore;
-            nPrevAt = nAt;
-        }
-    }
-}
-
 } // namespace
 
 struct PackedCompositeReducer::Stripe {
     std::uint32_t nPixelBegin = 0, nPixelEnd = 0; // the output pixels it makes
     std::uint32_t nWordBegin = 0, nWordEnd = 0;   // the 64-dot words reaching into them
     std::uint32_t nFullRows = 0;                  // rows in `counts` since they were last folded
-    std::vector<Mark> marks;                      // one per pixel and the end
-    std::vector<Column> columns;
+    std::vector<FoldMark> marks;                  // one per pixel and the end
+    std::vector<FoldColumn> columns;
     std::vector<std::uint64_t> counts; // per count and slice, the words of the full rows
-    std::vector<std::uint64_t> edge;   // per count, the words of one row on an output row's edge
-    std::vector<std::uint64_t> part;   // per count and pixel: the output row's weighted dots
-    std::vector<std::uint64_t> next;   // and the next output row's
+    std::vector<std::uint64_t> lanes;  // the same per word and slice, the counts side by side
+    std::vector<std::uint64_t> edge;   // per word, the counts of one row on an output row's edge
+    std::vector<std::uint64_t> part;   // per pixel, each count's weighted dots in the output row
+    std::vector<std::uint64_t> next;   // and in the next output row
+
+    FoldRow Row(std::uint32_t nOutWidth) const {
+        return {marks.data(), columns.data(), Pixels(), nOutWidth};
+    }
 
     std::size_t Words() const { return nWordEnd - nWordBegin; }
     std::size_t Pixels() const { return nPixelEnd - nPixelBegin; }
@@ -243,7 +177,7 @@ PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint
         s.nWordBegin = runs[n].nDotBegin / 64;
         s.nWordEnd = (runs[n].nDotEnd - 1) / 64 + 1;
         const auto markAt = [&](std::uint32_t nDot, std::uint32_t nBitDot) {
-            Mark mark;
+            FoldMark mark;
             mark.nWord = nDot / 64 - s.nWordBegin;
             mark.nBelowMask = DotMask(0, nDot % 64);
             if (mark.nWord == s.nWordEnd - s.nWordBegin) { // the end, past the last word
@@ -257,7 +191,7 @@ PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint
         for (std::uint32_t p = s.nPixelBegin; p < s.nPixelEnd; ++p) {
             const AreaGrid::PixelSpan& span = spans[p];
             s.marks.push_back(markAt(span.nFirst, span.nFirst));
-            Column col;
+            FoldColumn col;
             col.nFirstShort = nOutWidth - span.nFirstWeight;
             col.nLastShort = span.nLast > span.nFirst ? nOutWidth - span.nLastWeight : 0;
             col.bSharesLast = p + 1 < s.nPixelEnd && spans[p + 1].nFirst == span.nLast;
@@ -266,9 +200,10 @@ PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint
         const std::uint32_t nLastDot = spans[s.nPixelEnd - 1].nLast;
         s.marks.push_back(markAt(nLastDot + 1, nLastDot));
         s.counts.assign(m_nCounts * kSlices * s.Words(), 0);
-        s.edge.assign(m_nCounts * s.Words(), 0);
-        s.part.assign(m_nCounts * s.Pixels(), 0);
-        s.next.assign(m_nCounts * s.Pixels(), 0);
+        s.lanes.assign(kFoldLanes * kSlices * s.Words(), 0);
+        s.edge.assign(kFoldLanes * s.Words(), 0);
+        s.part.assign(kFoldLanes * s.Pixels(), 0);
+        s.next.assign(kFoldLanes * s.Pixels(), 0);
     }
 }
 
@@ -332,7 +267,6 @@ void PackedCompositeReducer::AddEdgeRow(Stripe& s, const PackedRows& rows, std::
         pRows[n] = rows.pInks[n] + i * rows.strides[n];
     for (int q = 0; q < m_nCounts; ++q) {
         const CountKind& kind = CountKinds(m_bInkOrBlack)[q];
-        std::uint64_t* pEdge = s.edge.data() + q * nWords;
         for (std::size_t j = 0; j < nWords; ++j) {
             const std::size_t w = s.nWordBegin + j;
             std::uint64_t nBits = WordOf(pRows[kind.nInk], w, rows.nRowBytes);
@@ -340,21 +274,29 @@ void PackedCompositeReducer::AddEdgeRow(Stripe& s, const PackedRows& rows, std::
                 const std::uint64_t nOther = WordOf(pRows[kind.nOther], w, rows.nRowBytes);
                 nBits = kind.eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
             }
-            pEdge[j] = nBits;
+            s.edge[j * kFoldLanes + q] = nBits;
         }
     }
     // Its share of this output row and of the next.
     const std::uint32_t nOutHeight = m_grid.OutHeight();
-    FoldCounts<1>(s.edge.data(), m_nCounts, nWords, m_grid.OutWidth(), s.marks.data(),
-                  s.columns.data(), s.Pixels(), nWeight, s.part.data(), nOutHeight - nWeight,
-                  s.next.data());
+    FoldLanes(s.edge.data(), 1, m_nCounts, s.Row(m_grid.OutWidth()), nWeight, s.part.data(),
+              nOutHeight - nWeight, s.next.data());
 }
 
 void PackedCompositeReducer::FoldFullRows(Stripe& s) {
     if (s.nFullRows == 0) return;
-    FoldCounts<kSlices>(s.counts.data(), m_nCounts, s.Words(), m_grid.OutWidth(), s.marks.data(),
-                        s.columns.data(), s.Pixels(), m_grid.OutHeight(), s.part.data(), 0,
-                        nullptr);
+    // The counts side by side, in as many slices as the rows added need.
+    const int nSlices = std::bit_width(s.nFullRows);
+    const std::size_t nWords = s.Words();
+    for (int q = 0; q < m_nCounts; ++q)
+        for (int b = 0; b < nSlices; ++b) {
+            const std::uint64_t* pSlice = s.counts.data() + (q * kSlices + b) * nWords;
+            std::uint64_t* pLane = s.lanes.data() + b * kFoldLanes + q;
+            for (std::size_t j = 0; j < nWords; ++j)
+                pLane[j * nSlices * kFoldLanes] = pSlice[j];
+        }
+    FoldLanes(s.lanes.data(), nSlices, m_nCounts, s.Row(m_grid.OutWidth()), m_grid.OutHeight(),
+              s.part.data(), 0, nullptr);
     std::fill(s.counts.begin(), s.counts.end(), 0);
     s.nFullRows = 0;
 }
@@ -379,13 +321,13 @@ void PackedCompositeReducer::FinishRow(Stripe& s, std::uint8_t* pOut) {
         std::uint8_t* pPixel = pOut + 3 * (s.nPixelBegin + p);
         for (int c = 0; c < 3; ++c) {
             if (m_bInkOrBlack) {
-                const std::uint64_t nEither = pSums[c * nPixels + p];
+                const std::uint64_t nEither = pSums[p * kFoldLanes + c];
                 pPixel[c] = mean(nArea - nEither, nEither, 0, 0);
                 continue;
             }
-            const std::uint64_t nBlack = pSums[kBlack * nPixels + p];
-            const std::uint64_t nInk = pSums[c * nPixels + p];
-            const std::uint64_t nBoth = pSums[(kWithBlack + c) * nPixels + p];
+            const std::uint64_t nBlack = pSums[p * kFoldLanes + kBlack];
+            const std::uint64_t nInk = pSums[p * kFoldLanes + c];
+            const std::uint64_t nBoth = pSums[p * kFoldLanes + kWithBlack + c];
             pPixel[c] = mean(nArea - nInk - nBlack + nBoth, nInk - nBoth, nBlack - nBoth, nBoth);
         }
     }

@@ -176,6 +176,14 @@ BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024,
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// The same preview as a binary PPM: the reduction alone, without the PNG's compression.
+BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024_ppm,
+                  std::vector<std::string>{"render", "--composite", "--fit", "1024x1024", "-o",
+                                           "OUT"},
+                  1.5, Extra::kNothing, "preview.ppm")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 // One layer written whole as .pgm: its floor is the read and decode of that layer plus writing
 // its bytes once to a new file, flushed to disk.
 BENCHMARK_CAPTURE(BM_Streaming, layer_0_pgm,

@@ -44,3 +44,8 @@ PrnHeader MakeHeader(unsigned nWidth, unsigned nHeight, unsigned nColor, unsigne
 inline bool Contains(const std::string& s, const std::string& sPart) {
     return s.find(sPart) != std::string::npos;
 }
+
+// Same size, type and every value.
+inline bool SameImage(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}

@@ -12,10 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameImage(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
-}
-
 // Four layers of 5 x 7 dots holding every kind of value, so a wrong plane or channel shows.
 std::vector<cv::Mat> VariedLayers() {
     std::vector<cv::Mat> layers;

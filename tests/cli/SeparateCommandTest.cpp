@@ -42,10 +42,6 @@ ReadBack ReadFile(const std::string& sPath) {
     return r;
 }
 
-bool SameImage(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
-}
-
 struct SeparateCase {
     const char* pName;
     std::vector<std::string> options;

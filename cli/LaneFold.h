@@ -1,0 +1,54 @@
+#pragma once
+// Sums, per output pixel, dot counts kept as bits: up to eight counts side by side ("lanes"), each
+// a number of bits a dot ("slices", bit b of a dot's count in slice b), 64 dots a word. A pixel's
+// sum weighs its inner dots wholly and its first and last dot by the share of them inside it, so
+// the pixels of one output row follow from one pass along the words: the counts before each
+// pixel's first dot are summed once along the row, and a pixel costs a masked popcount and one
+// bit a slice, for all lanes at once where the processor has 512-bit popcounts.
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kFoldLanes = 8;
+
+// A place in a run of words, for each output pixel its first dot, and after the last pixel the
+// end of its dots: the dots before it are the words before nWord and those of nWord in
+// nBelowMask; the dot itself (for the end, the last pixel's last dot) is bit nBitShift of word
+// nBitWord.
+struct FoldMark {
+    std::uint32_t nWord = 0;
+    std::uint64_t nBelowMask = 0;
+    std::uint32_t nBitWord = 0;
+    unsigned nBitShift = 0;
+};
+
+// How an output pixel weighs its dots, from the first dot to the next pixel's first (to the end
+// for the last pixel): each by nOutWidth, less nFirstShort for its first dot and nLastShort for
+// its last, which is the next pixel's first when bSharesLast.
+struct FoldColumn {
+    std::uint64_t nFirstShort = 0, nLastShort = 0;
+    bool bSharesLast = false;
+};
+
+// The pixels of a run of words: nPixels + 1 marks and nPixels columns.
+struct FoldRow {
+    const FoldMark* pMarks = nullptr;
+    const FoldColumn* pColumns = nullptr;
+    std::size_t nPixels = 0;
+    std::uint32_t nOutWidth = 0;
+};
+
+// Adds to pSums (kFoldLanes sums a pixel) nFactor times each pixel's weighted counts in pWords
+// (per word, nSlices slices of kFoldLanes words each; nSlices 1 to 4), and nNextFactor times them
+// to pNextSums where it is given. Lanes from nLanes on may be left out.
+void FoldLanes(const std::uint64_t* pWords, int nSlices, int nLanes, const FoldRow& row,
+               std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
+               std::uint64_t* pNextSums);
+
+// The same, a lane and a slice at a time: what FoldLanes gives where the processor has no 512-bit
+// popcounts, and its reference.
+void FoldLanesPlain(const std::uint64_t* pWords, int nSlices, int nLanes, const FoldRow& row,
+                    std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
+                    std::uint64_t* pNextSums);
+
+// Whether FoldLanes counts all lanes at once on this processor.
+bool VectorLaneFoldAvailable();

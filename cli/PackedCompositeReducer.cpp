@@ -2,6 +2,7 @@
 
 #include "cli/CompositeLight.h"
 #include "cli/LaneFold.h"
+#include "cli/TwoLightMeans.h"
 #include "platform/base/ParallelRows.h"
 
 #include <algorithm>
@@ -317,19 +318,18 @@ void PackedCompositeReducer::FinishRow(Stripe& s, std::uint8_t* pOut) {
         return m_grid.Mean(Wide{m_light[0]} * nNeither + Wide{m_light[1]} * nInkOnly +
                            Wide{m_light[2]} * nBlackOnly + Wide{m_light[3]} * nBoth);
     };
-    for (std::size_t p = 0; p < nPixels; ++p) {
-        std::uint8_t* pPixel = pOut + 3 * (s.nPixelBegin + p);
-        for (int c = 0; c < 3; ++c) {
-            if (m_bInkOrBlack) {
-                const std::uint64_t nEither = pSums[p * kFoldLanes + c];
-                pPixel[c] = mean(nArea - nEither, nEither, 0, 0);
-                continue;
+    std::uint8_t* pPixels = pOut + 3 * std::size_t{s.nPixelBegin};
+    if (m_bInkOrBlack) {
+        TwoLightMeans(m_grid, m_light[0], m_light[1], pSums, nPixels, pPixels);
+    } else {
+        for (std::size_t p = 0; p < nPixels; ++p)
+            for (int c = 0; c < 3; ++c) {
+                const std::uint64_t nBlack = pSums[p * kFoldLanes + kBlack];
+                const std::uint64_t nInk = pSums[p * kFoldLanes + c];
+                const std::uint64_t nBoth = pSums[p * kFoldLanes + kWithBlack + c];
+                pPixels[3 * p + c] =
+                    mean(nArea - nInk - nBlack + nBoth, nInk - nBoth, nBlack - nBoth, nBoth);
             }
-            const std::uint64_t nBlack = pSums[p * kFoldLanes + kBlack];
-            const std::uint64_t nInk = pSums[p * kFoldLanes + c];
-            const std::uint64_t nBoth = pSums[p * kFoldLanes + kWithBlack + c];
-            pPixel[c] = mean(nArea - nInk - nBlack + nBoth, nInk - nBoth, nBlack - nBoth, nBoth);
-        }
     }
     s.part.swap(s.next);
     std::fill(s.next.begin(), s.next.end(), 0);

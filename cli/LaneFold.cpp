@@ -61,9 +61,17 @@ const bool kHaveAvx512Popcount = __builtin_cpu_supports("avx512f") &&
                                  __builtin_cpu_supports("avx512dq") &&
                                  __builtin_cpu_supports("avx512vpopcntdq");
 
+// a x b, of 32 by 32 bits where bNarrow.
+template <bool bNarrow>
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512i Multiply(__m512i a,
+                                                                                   __m512i b) {
+    return bNarrow ? _mm512_maskz_mul_epu32(0xFF, a, b) : _mm512_mullo_epi64(a, b);
+}
+
 // Every lane at once: a 512-bit vector holds one word of each of the eight lanes, and a slice's
 // bits are summed most significant first, doubling as it goes, so no shift needs a constant.
-template <int nSlices>
+// Narrow: every product fits 32 by 32 bits, and the one-step multiply serves.
+template <int nSlices, bool bNarrow>
 __attribute__((target("avx512f,avx512dq,avx512vpopcntdq"))) void
 FoldAvx512Of(const std::uint64_t* pWords, const FoldRow& row, std::uint64_t nFactor,
              std::uint64_t* pSums, std::uint64_t nNextFactor, std::uint64_t* pNextSums) {
@@ -111,17 +119,17 @@ FoldAvx512Of(const std::uint64_t* pWords, const FoldRow& row, std::uint64_t nFac
             const __m512i vFirstShort = _mm512_set1_epi64(static_cast<long long>(col.nFirstShort));
             const __m512i vLastShort = _mm512_set1_epi64(static_cast<long long>(col.nLastShort));
             const __m512i vWeighted =
-                _mm512_sub_epi64(_mm512_sub_epi64(_mm512_mullo_epi64(vDots, vOutWidth),
-                                                  _mm512_mullo_epi64(vFirstShort, vPrevAt)),
-                                 _mm512_mullo_epi64(vLastShort, vLast));
+                _mm512_sub_epi64(_mm512_sub_epi64(Multiply<bNarrow>(vDots, vOutWidth),
+                                                  Multiply<bNarrow>(vFirstShort, vPrevAt)),
+                                 Multiply<bNarrow>(vLastShort, vLast));
             std::uint64_t* pSum = pSums + p * kFoldLanes;
             _mm512_storeu_si512(pSum, _mm512_add_epi64(_mm512_loadu_si512(pSum),
-                                                       _mm512_mullo_epi64(vFactor, vWeighted)));
+                                                       Multiply<bNarrow>(vFactor, vWeighted)));
             if (pNextSums) {
                 std::uint64_t* pNext = pNextSums + p * kFoldLanes;
                 _mm512_storeu_si512(pNext,
                                     _mm512_add_epi64(_mm512_loadu_si512(pNext),
-                                                     _mm512_mullo_epi64(vNextFactor, vWeighted)));
+                                                     Multiply<bNarrow>(vNextFactor, vWeighted)));
             }
         }
         vPrevBefore = vBefore;
@@ -152,15 +160,25 @@ void FoldLanes(const std::uint64_t* pWords, int nSlices, int nLanes, const FoldR
                std::uint64_t* pNextSums) {
 #if defined(TINTARIUM_LANE_FOLD_AVX512)
     if (kHaveAvx512Popcount) {
+        // The largest weighted count of a pixel, (2^nSlices - 1) x its dots x nOutWidth, and the
+        // factors within 32 bits: every product then fits the one-step multiply.
+        const std::uint64_t k32 = std::uint64_t{1} << 32;
+        const std::uint64_t nMostCount = ((std::uint64_t{1} << nSlices) - 1) * row.nMostDots;
+        const bool bNarrow = row.nMostDots > 0 && row.nMostDots < k32 && nMostCount < k32 &&
+                             nMostCount * row.nOutWidth < k32 && nFactor < k32 && nNextFactor < k32;
+        const auto fold = [&]<int n>() {
+            (bNarrow ? FoldAvx512Of<n, true> : FoldAvx512Of<n, false>)(pWords, row, nFactor, pSums,
+                                                                       nNextFactor, pNextSums);
+        };
         switch (nSlices) {
         case 1:
-            return FoldAvx512Of<1>(pWords, row, nFactor, pSums, nNextFactor, pNextSums);
+            return fold.template operator()<1>();
         case 2:
-            return FoldAvx512Of<2>(pWords, row, nFactor, pSums, nNextFactor, pNextSums);
+            return fold.template operator()<2>();
         case 3:
-            return FoldAvx512Of<3>(pWords, row, nFactor, pSums, nNextFactor, pNextSums);
+            return fold.template operator()<3>();
         default:
-            return FoldAvx512Of<4>(pWords, row, nFactor, pSums, nNextFactor, pNextSums);
+            return fold.template operator()<4>();
         }
     }
 #endif

@@ -35,6 +35,8 @@ struct FoldRow {
     const FoldColumn* pColumns = nullptr;
     std::size_t nPixels = 0;
     std::uint32_t nOutWidth = 0;
+    // The most dots a pixel reaches, its edge dots included; 0 when not known.
+    std::uint64_t nMostDots = 0;
 };
 
 // Adds to pSums (kFoldLanes sums a pixel) nFactor times each pixel's weighted counts in pWords

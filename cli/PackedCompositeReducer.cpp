@@ -33,7 +33,7 @@ constexpr CountKind kInkOrBlack[] = {{0, kBlack, CountKind::kEither},
                                      {1, kBlack, CountKind::kEither},
                                      {2, kBlack, CountKind::kEither}};
 
-const CountKind* CountKinds(bool bInkOrBlack) {
+constexpr const CountKind* CountKinds(bool bInkOrBlack) {
     return bInkOrBlack ? kInkOrBlack : kEveryCount;
 }
 // Bits a dot in the counters of the full rows, and the rows they count before they are folded.
@@ -82,52 +82,92 @@ inline std::uint64_t KindWord(const CountKind& kind, const std::uint8_t* pInk,
     return kind.eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
 }
 
-// Adds one row's bits of one count, or two rows' (nRows 1 or 2, the second nInkStride and
-// nOtherStride bytes further), to its counters (kSlices arrays of nWords words), for the nWhole
-// words from word nWordBegin of the rows, which lie wholly inside the stored bytes.
+// A word of 64 dots, or a vector of such words, loaded from stored bytes and stored back.
+template <typename W> inline void Load(W& w, const void* p) {
+    std::memcpy(&w, p, sizeof w);
+}
+template <typename W> inline void Store(void* p, const W& w) {
+    std::memcpy(p, &w, sizeof w);
+}
+
+// The bits of count q in one row at byte nByte, given its black bits: inks[n] is ink n's row.
+template <bool bInkOrBlack, typename W>
+inline void CountBits(W& bits, const std::uint8_t* const (&inks)[4], int q, std::size_t nByte,
+                      const W& black) {
+    const CountKind& kind = CountKinds(bInkOrBlack)[q];
+    if (kind.nInk == kBlack) {
+        bits = black;
+        return;
+    }
+    Load(bits, inks[kind.nInk] + nByte);
+    if (kind.eJoin == CountKind::kEither) bits |= black;
+    if (kind.eJoin == CountKind::kBoth) bits &= black;
+}
+
+// Adds the bits of every count in one row, or two (nRows 2: second holds the next row's inks), at
+// word j to the counters (per count kSlices slices of nWords words), a word or a vector of words
+// at once. Each ink's row is loaded once for all the counts it takes part in.
+template <bool bInkOrBlack, int nRows, typename W>
+inline void AddCountWords(const std::uint8_t* const (&first)[4],
+                          const std::uint8_t* const (&second)[4], std::size_t j,
+                          std::uint64_t* pSlices, std::size_t nWords) {
+    static_assert(kSlices == 4, "the counters are written out four bits deep");
+    constexpr int nCounts = bInkOrBlack ? std::size(kInkOrBlack) : std::size(kEveryCount);
+    const std::size_t nByte = 8 * j;
+    W black0, black1{};
+    Load(black0, first[kBlack] + nByte);
+    if constexpr (nRows == 2) Load(black1, second[kBlack] + nByte);
+        // Unrolled, so that each count's inks are known where it is compiled.
+#pragma GCC unroll 8
+    for (int q = 0; q < nCounts; ++q) {
+        // The bits added at weight 1 and, from two rows both set, at weight 2 (never both).
+        W ones, twos{};
+        CountBits<bInkOrBlack>(ones, first, q, nByte, black0);
+        if constexpr (nRows == 2) {
+            W next;
+            CountBits<bInkOrBlack>(next, second, q, nByte, black1);
+            twos = ones & next;
+            ones ^= next;
+        }
+        // A ripple of carries through the four bits of each dot's count.
+        std::uint64_t* p = pSlices + q * kSlices * nWords + j;
+        W s0, s1, s2, s3;
+        Load(s0, p);
+        Load(s1, p + nWords);
+        Load(s2, p + 2 * nWords);
+        Load(s3, p + 3 * nWords);
+        const W c0 = (s0 & ones) | twos;
+        s0 ^= ones;
+        const W c1 = s1 & c0;
+        s1 ^= c0;
+        const W c2 = s2 & c1;
+        s2 ^= c1;
+        s3 ^= c2;
+        Store(p, s0);
+        Store(p + nWords, s1);
+        Store(p + 2 * nWords, s2);
+        Store(p + 3 * nWords, s3);
+    }
+}
+
+// AddCountWords for words 0 to nWhole - 1, four at a time in a vector and the rest one by one.
 // Compiled twice, for the baseline processor and for one with 256-bit vectors, and picked when
-// the program loads: the loop is vectorised, four words at a time with the wider vectors.
-template <CountKind::Join eJoin, int nRows>
+// the program loads.
+template <bool bInkOrBlack, int nRows>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void AddWordCounts(const std::uint8_t* pInk, const std::uint8_t* pOther, std::size_t nInkStride,
-                   std::size_t nOtherStride, std::size_t nWordBegin, std::size_t nWhole,
-                   std::uint64_t* pSlices, std::size_t nWords) {
-    static_assert(kSlices == 4, "the counters are written out four bits deep");
-    const std::uint8_t* __restrict pA = pInk + 8 * nWordBegin;
-    const std::uint8_t* __restrict pB = pOther + 8 * nWordBegin;
-    std::uint64_t* __restrict p0 = pSlices;
-    std::uint64_t* __restrict p1 = pSlices + nWords;
-    std::uint64_t* __restrict p2 = pSlices + 2 * nWords;
-    std::uint64_t* __restrict p3 = pSlices + 3 * nWords;
-    const auto bitsAt = [&](std::size_t nRow, std::size_t j) {
-        std::uint64_t nBits;
-        std::memcpy(&nBits, pA + nRow * nInkStride + 8 * j, 8);
-        if constexpr (eJoin != CountKind::kAlone) {
-            std::uint64_t nOther;
-            std::memcpy(&nOther, pB + nRow * nOtherStride + 8 * j, 8);
-            nBits = eJoin == CountKind::kBoth ? nBits & nOther : nBits | nOther;
-        }
-        return nBits;
-    };
-    for (std::size_t j = 0; j < nWhole; ++j) {
-        // The bits added at weight 1 and, from two rows both set, at weight 2 (never both).
-        std::uint64_t nOnes = bitsAt(0, j), nTwos = 0;
-        if constexpr (nRows == 2) {
-            const std::uint64_t nSecond = bitsAt(1, j);
-            nTwos = nOnes & nSecond;
-            nOnes ^= nSecond;
-        }
-        // A ripple of carries through the four bits of each dot's count.
-        const std::uint64_t c0 = (p0[j] & nOnes) | nTwos;
-        p0[j] ^= nOnes;
-        const std::uint64_t c1 = p1[j] & c0;
-        p1[j] ^= c0;
-        const std::uint64_t c2 = p2[j] & c1;
-        p2[j] ^= c1;
-        p3[j] ^= c2;
-    }
+void AddRowCounts(const std::uint8_t* const (&first)[4], const std::uint8_t* const (&second)[4],
+                  std::size_t nWhole, std::uint64_t* pSlices, std::size_t nWords) {
+    using Words4 = std::uint64_t __attribute__((vector_size(32)));
+    // Copies the stores to the counters cannot reach, so the rows stay in registers.
+    const std::uint8_t* const inks[4] = {first[0], first[1], first[2], first[3]};
+    const std::uint8_t* const nextInks[4] = {second[0], second[1], second[2], second[3]};
+    std::size_t j = 0;
+    for (; j + 4 <= nWhole; j += 4)
+        AddCountWords<bInkOrBlack, nRows, Words4>(inks, nextInks, j, pSlices, nWords);
+    for (; j < nWhole; ++j)
+        AddCountWords<bInkOrBlack, nRows, std::uint64_t>(inks, nextInks, j, pSlices, nWords);
 }
 
 } // namespace
@@ -144,8 +184,10 @@ struct PackedCompositeReducer::Stripe {
     std::vector<std::uint64_t> part;   // per pixel, each count's weighted dots in the output row
     std::vector<std::uint64_t> next;   // and in the next output row
 
+    std::uint64_t nMostDots = 0; // the most dots one of its pixels reaches
+
     FoldRow Row(std::uint32_t nOutWidth) const {
-        return {marks.data(), columns.data(), Pixels(), nOutWidth};
+        return {marks.data(), columns.data(), Pixels(), nOutWidth, nMostDots};
     }
 
     std::size_t Words() const { return nWordEnd - nWordBegin; }
@@ -197,6 +239,7 @@ PackedCompositeReducer::PackedCompositeReducer(std::uint32_t nInWidth, std::uint
             col.nLastShort = span.nLast > span.nFirst ? nOutWidth - span.nLastWeight : 0;
             col.bSharesLast = p + 1 < s.nPixelEnd && spans[p + 1].nFirst == span.nLast;
             s.columns.push_back(col);
+            s.nMostDots = std::max<std::uint64_t>(s.nMostDots, span.nLast - span.nFirst + 1);
         }
         const std::uint32_t nLastDot = spans[s.nPixelEnd - 1].nLast;
         s.marks.push_back(markAt(nLastDot + 1, nLastDot));
@@ -222,36 +265,34 @@ void PackedCompositeReducer::AddFullRows(Stripe& s, const PackedRows& rows, std:
     const std::size_t nEnd = nBegin + nCount;
     for (std::size_t i = nBegin; i < nEnd; i += 2) {
         const bool bPair = i + 1 < nEnd;
+        // Each ink's row i and the next, from the stripe's first word.
+        const std::uint8_t* first[4];
+        const std::uint8_t* second[4];
+        for (int n = 0; n < 4; ++n) {
+            first[n] = rows.pInks[n] + i * rows.strides[n] + 8 * std::size_t{s.nWordBegin};
+            second[n] = first[n] + (bPair ? rows.strides[n] : 0);
+        }
+        const auto add = [&]<bool bInkOrBlack>() {
+            (bPair ? AddRowCounts<bInkOrBlack, 2>
+                   : AddRowCounts<bInkOrBlack, 1>)(first, second, nWhole, s.counts.data(), nWords);
+        };
+        if (m_bInkOrBlack)
+            add.template operator()<true>();
+        else
+            add.template operator()<false>();
+        // The words reaching past the stored bytes.
         for (int q = 0; q < m_nCounts; ++q) {
             const CountKind& kind = CountKinds(m_bInkOrBlack)[q];
-            const std::size_t nInkStride = rows.strides[kind.nInk];
-            const std::size_t nOtherStride = rows.strides[kind.nOther];
-            const std::uint8_t* pInk = rows.pInks[kind.nInk] + i * nInkStride;
-            const std::uint8_t* pOther = rows.pInks[kind.nOther] + i * nOtherStride;
             std::uint64_t* pSlices = s.counts.data() + q * kSlices * nWords;
-            const auto add = [&]<CountKind::Join eJoin>() {
-                (bPair ? AddWordCounts<eJoin, 2>
-                       : AddWordCounts<eJoin, 1>)(pInk, pOther, nInkStride, nOtherStride,
-                                                  s.nWordBegin, nWhole, pSlices, nWords);
-            };
-            switch (kind.eJoin) {
-            case CountKind::kAlone:
-                add.template operator()<CountKind::kAlone>();
-                break;
-            case CountKind::kBoth:
-                add.template operator()<CountKind::kBoth>();
-                break;
-            case CountKind::kEither:
-                add.template operator()<CountKind::kEither>();
-                break;
-            }
-            for (std::size_t n = 0; n < (bPair ? 2u : 1u); ++n)
+            for (std::size_t n = i; n < (bPair ? i + 2 : i + 1); ++n)
                 for (std::size_t j = nWhole; j < nWords; ++j) {
                     std::uint64_t slices[kSlices];
                     for (int b = 0; b < kSlices; ++b)
                         slices[b] = pSlices[b * nWords + j];
-                    AddBits(slices, KindWord(kind, pInk + n * nInkStride, pOther + n * nOtherStride,
-                                             s.nWordBegin + j, nRowBytes));
+                    AddBits(slices,
+                            KindWord(kind, rows.pInks[kind.nInk] + n * rows.strides[kind.nInk],
+                                     rows.pInks[kind.nOther] + n * rows.strides[kind.nOther],
+                                     s.nWordBegin + j, nRowBytes));
                     for (int b = 0; b < kSlices; ++b)
                         pSlices[b * nWords + j] = slices[b];
                 }

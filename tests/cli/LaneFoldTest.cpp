@@ -18,6 +18,8 @@ struct FoldCase {
     int nSlices;
     int nLanes;
     bool bNext; // sums for the next output row wanted too
+    std::uint32_t nOutWidth = 1000;
+    bool bMostDotsKnown = true;
 };
 
 class LaneFoldTest : public testing::TestWithParam<FoldCase> {};
@@ -29,25 +31,36 @@ TEST_P(LaneFoldTest, EveryLaneAtOnceAsOneAtATime) {
     std::vector<std::uint64_t> words(std::size_t{c.nWords} * c.nSlices * kFoldLanes);
     for (std::uint64_t& nWord : words)
         nWord = random();
-    // Marks along the words in order, the end in the last word; each a random place.
-    std::vector<FoldMark> marks(c.nPixels + 1);
+    // Pixels of two dots or more at random along the words, as a reduction lays them out: each
+    // from its mark to the next one's dot, or to the dot before it; the last pixel's last dot is
+    // the end mark's.
     std::vector<std::uint32_t> places(c.nPixels + 1);
-    for (std::uint32_t& nPlace : places)
-        nPlace = static_cast<std::uint32_t>(random() % (64 * c.nWords));
-    std::sort(places.begin(), places.end());
+    const std::uint64_t nRoom = 64 * std::uint64_t{c.nWords} - 1 - 2 * c.nPixels;
+    places[0] = static_cast<std::uint32_t>(random() % (nRoom / (c.nPixels + 1) + 1));
+    for (std::size_t m = 1; m < places.size(); ++m)
+        places[m] = places[m - 1] + 2 +
+                    static_cast<std::uint32_t>(random() % (nRoom / (c.nPixels + 1) + 1));
+    std::vector<FoldMark> marks(c.nPixels + 1);
     for (std::size_t m = 0; m < marks.size(); ++m) {
         marks[m].nWord = places[m] / 64;
-        marks[m].nBelowMask = random();
+        // Dot i of a word is its bit i here: the fold takes any order that masks and shifts share.
+        marks[m].nBelowMask = (std::uint64_t{1} << (places[m] % 64)) - 1;
         marks[m].nBitWord = places[m] / 64;
         marks[m].nBitShift = places[m] % 64;
     }
     std::vector<FoldColumn> columns(c.nPixels);
     for (FoldColumn& col : columns) {
-        col.nFirstShort = random() % 1000;
-        col.nLastShort = random() % 1000;
+        col.nFirstShort = random() % c.nOutWidth;
+        col.nLastShort = random() % c.nOutWidth;
         col.bSharesLast = random() % 2;
     }
-    const FoldRow row{marks.data(), columns.data(), c.nPixels, 1000};
+    columns.back().bSharesLast = true;
+    // The most dots a pixel reaches, from its first to the next one's.
+    std::uint64_t nMostDots = 0;
+    for (std::size_t m = 0; m + 1 < places.size(); ++m)
+        nMostDots = std::max<std::uint64_t>(nMostDots, places[m + 1] - places[m] + 1);
+    const FoldRow row{marks.data(), columns.data(), c.nPixels, c.nOutWidth,
+                      c.bMostDotsKnown ? nMostDots : 0};
     std::vector<std::uint64_t> sums(c.nPixels * kFoldLanes), next(sums.size());
     for (std::uint64_t& nSum : sums)
         nSum = random() % 1000;
@@ -73,6 +86,9 @@ const FoldCase kFoldCases[] = {
     {"PixelsWiderThanWords", 300, 20, 4, 7, false},
     {"OnePixel", 5, 1, 4, 7, true},
     {"OneWord", 1, 30, 4, 7, true},
+    // Weighted counts past 32 bits: the full 64-bit products.
+    {"WideOutput", 40, 200, 4, 7, true, 4000000000u},
+    {"MostDotsUnknown", 40, 200, 4, 7, true, 1000, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LaneFoldTest, testing::ValuesIn(kFoldCases),

@@ -9,17 +9,17 @@
 
 namespace {
 
-// One lane a pass, one slice at a time.
+// One lane and one input a pass, one slice at a time.
 // Compiled twice, with and without the processor's popcount instruction, and picked when the
 // program loads: the baseline instruction set has none.
 template <int nSlices>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-void FoldPlainOf(const std::uint64_t* pWords, int nLanes, const FoldRow& row, std::uint64_t nFactor,
-                 std::uint64_t* pSums, std::uint64_t nNextFactor, std::uint64_t* pNextSums) {
+void FoldPlainOf(const FoldInput& input, int nLanes, const FoldRow& row, std::uint64_t* pSums,
+                 std::uint64_t* pNextSums) {
     const auto wordAt = [&](std::uint32_t w, int b, int q) {
-        return pWords[(std::size_t{w} * nSlices + b) * kFoldLanes + q];
+        return input.pWords[(std::size_t{w} * nSlices + b) * kFoldLanes + q];
     };
     for (int q = 0; q < nLanes; ++q) {
         std::uint64_t nWhole = 0; // the counts of the words before word w
@@ -47,12 +47,26 @@ void FoldPlainOf(const std::uint64_t* pWords, int nLanes, const FoldRow& row, st
                 const std::uint64_t nDots = nBefore - nPrevBefore + (col.bSharesLast ? nAt : 0);
                 const std::uint64_t nWeighted =
                     nDots * row.nOutWidth - col.nFirstShort * nPrevAt - col.nLastShort * nLast;
-                pSums[p * kFoldLanes + q] += nFactor * nWeighted;
-                if (pNextSums) pNextSums[p * kFoldLanes + q] += nNextFactor * nWeighted;
+                pSums[p * kFoldLanes + q] += input.nFactor * nWeighted;
+                if (pNextSums) pNextSums[p * kFoldLanes + q] += input.nNextFactor * nWeighted;
             }
             nPrevBefore = nBefore;
             nPrevAt = nAt;
         }
+    }
+}
+
+void FoldPlain(const FoldInput& input, int nLanes, const FoldRow& row, std::uint64_t* pSums,
+               std::uint64_t* pNextSums) {
+    switch (input.nSlices) {
+    case 1:
+        return FoldPlainOf<1>(input, nLanes, row, pSums, pNextSums);
+    case 2:
+        return FoldPlainOf<2>(input, nLanes, row, pSums, pNextSums);
+    case 3:
+        return FoldPlainOf<3>(input, nLanes, row, pSums, pNextSums);
+    default:
+        return FoldPlainOf<4>(input, nLanes, row, pSums, pNextSums);
     }
 }
 
@@ -61,128 +75,174 @@ const bool kHaveAvx512Popcount = __builtin_cpu_supports("avx512f") &&
                                  __builtin_cpu_supports("avx512dq") &&
                                  __builtin_cpu_supports("avx512vpopcntdq");
 
+#define TINTARIUM_AVX512 __attribute__((target("avx512f,avx512dq,avx512vpopcntdq"), always_inline))
+
 // a x b, of 32 by 32 bits where bNarrow.
-template <bool bNarrow>
-__attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512i Multiply(__m512i a,
-                                                                                   __m512i b) {
+template <bool bNarrow> TINTARIUM_AVX512 inline __m512i Multiply(__m512i a, __m512i b) {
     return bNarrow ? _mm512_maskz_mul_epu32(0xFF, a, b) : _mm512_mullo_epi64(a, b);
 }
 
-// Every lane at once: a 512-bit vector holds one word of each of the eight lanes, and a slice's
-// bits are summed most significant first, doubling as it goes, so no shift needs a constant.
-// Narrow: every product fits 32 by 32 bits, and the one-step multiply serves.
-template <int nSlices, bool bNarrow>
-__attribute__((target("avx512f,avx512dq,avx512vpopcntdq"))) void
-FoldAvx512Of(const std::uint64_t* pWords, const FoldRow& row, std::uint64_t nFactor,
-             std::uint64_t* pSums, std::uint64_t nNextFactor, std::uint64_t* pNextSums) {
-    const auto slice = [pWords](std::uint32_t w, int b) __attribute__((target("avx512f"))) {
+// Where one input stands along a row of pixels, every lane at once: a 512-bit vector holds one
+// word of each of the eight lanes, and a slice's bits are summed most significant first, doubling
+// as it goes, so no shift needs a constant.
+template <int nSlices> struct LaneCounts {
+    const std::uint64_t* pWords;
+    __m512i vWhole, vPrevBefore, vPrevAt; // before word w; before the last mark and at its dot
+    __m512i vBefore, vAt;                 // before this mark and at its dot
+
+    TINTARIUM_AVX512 __m512i Slice(std::uint32_t w, int b) const {
         return _mm512_loadu_si512(pWords + (std::size_t{w} * nSlices + b) * kFoldLanes);
-    };
-    const __m512i vOutWidth = _mm512_set1_epi64(static_cast<long long>(row.nOutWidth));
-    const __m512i vFactor = _mm512_set1_epi64(static_cast<long long>(nFactor));
-    const __m512i vNextFactor = _mm512_set1_epi64(static_cast<long long>(nNextFactor));
-    const __m512i vOne = _mm512_set1_epi64(1);
-    __m512i vWhole = _mm512_setzero_si512();
-    __m512i vPrevBefore = vWhole, vPrevAt = vWhole;
-    std::uint32_t w = 0;
-    for (std::size_t m = 0; m <= row.nPixels; ++m) {
-        const FoldMark mark = row.pMarks[m];
-        for (; w < mark.nWord; ++w) {
-            __m512i vWord = _mm512_popcnt_epi64(slice(w, nSlices - 1));
-            for (int b = nSlices - 2; b >= 0; --b)
-                vWord = _mm512_add_epi64(_mm512_add_epi64(vWord, vWord),
-                                         _mm512_popcnt_epi64(slice(w, b)));
-            vWhole = _mm512_add_epi64(vWhole, vWord);
-        }
-        const __m512i vBelow = _mm512_set1_epi64(static_cast<long long>(mark.nBelowMask));
-        const __m128i vShift = _mm_cvtsi32_si128(static_cast<int>(mark.nBitShift));
-        const auto below = [&](int b) __attribute__((target("avx512f,avx512vpopcntdq"))) {
-            return _mm512_popcnt_epi64(_mm512_and_si512(slice(mark.nWord, b), vBelow));
+    }
+    TINTARIUM_AVX512 void AddWord(std::uint32_t w) {
+        __m512i vWord = _mm512_popcnt_epi64(Slice(w, nSlices - 1));
+        for (int b = nSlices - 2; b >= 0; --b)
+            vWord =
+                _mm512_add_epi64(_mm512_add_epi64(vWord, vWord), _mm512_popcnt_epi64(Slice(w, b)));
+        vWhole = _mm512_add_epi64(vWhole, vWord);
+    }
+    // The counts before the mark's dot and of the dot itself, the last mark's kept.
+    TINTARIUM_AVX512 void MoveTo(const FoldMark& mark, __m512i vBelow, __m128i vShift) {
+        const __m512i vOne = _mm512_set1_epi64(1);
+        const auto below = [&](int b) TINTARIUM_AVX512 {
+            return _mm512_popcnt_epi64(_mm512_and_si512(Slice(mark.nWord, b), vBelow));
         };
-        const auto at = [&](int b) __attribute__((target("avx512f"))) {
-            return _mm512_and_si512(_mm512_maskz_srl_epi64(0xFF, slice(mark.nBitWord, b), vShift),
+        const auto at = [&](int b) TINTARIUM_AVX512 {
+            return _mm512_and_si512(_mm512_maskz_srl_epi64(0xFF, Slice(mark.nBitWord, b), vShift),
                                     vOne);
         };
-        __m512i vBefore = below(nSlices - 1), vAt = at(nSlices - 1);
+        vPrevBefore = vBefore;
+        vPrevAt = vAt;
+        vBefore = below(nSlices - 1);
+        vAt = at(nSlices - 1);
         for (int b = nSlices - 2; b >= 0; --b) {
             vBefore = _mm512_add_epi64(_mm512_add_epi64(vBefore, vBefore), below(b));
             vAt = _mm512_add_epi64(_mm512_add_epi64(vAt, vAt), at(b));
         }
         vBefore = _mm512_add_epi64(vBefore, vWhole);
-        if (m > 0) {
-            const std::size_t p = m - 1;
-            const FoldColumn& col = row.pColumns[p];
-            const __m512i vZero = _mm512_setzero_si512();
-            const __m512i vLast = col.bSharesLast || m == row.nPixels ? vAt : vZero;
-            const __m512i vDots = _mm512_add_epi64(_mm512_sub_epi64(vBefore, vPrevBefore),
-                                                   col.bSharesLast ? vAt : vZero);
-            const __m512i vFirstShort = _mm512_set1_epi64(static_cast<long long>(col.nFirstShort));
-            const __m512i vLastShort = _mm512_set1_epi64(static_cast<long long>(col.nLastShort));
-            const __m512i vWeighted =
-                _mm512_sub_epi64(_mm512_sub_epi64(Multiply<bNarrow>(vDots, vOutWidth),
-                                                  Multiply<bNarrow>(vFirstShort, vPrevAt)),
-                                 Multiply<bNarrow>(vLastShort, vLast));
-            std::uint64_t* pSum = pSums + p * kFoldLanes;
-            _mm512_storeu_si512(pSum, _mm512_add_epi64(_mm512_loadu_si512(pSum),
-                                                       Multiply<bNarrow>(vFactor, vWeighted)));
-            if (pNextSums) {
-                std::uint64_t* pNext = pNextSums + p * kFoldLanes;
-                _mm512_storeu_si512(pNext,
-                                    _mm512_add_epi64(_mm512_loadu_si512(pNext),
-                                                     Multiply<bNarrow>(vNextFactor, vWeighted)));
-            }
+    }
+    // The weighted counts of the pixel from the last mark to this one.
+    template <bool bNarrow>
+    TINTARIUM_AVX512 __m512i Weighted(const FoldColumn& col, bool bLastPixel,
+                                      __m512i vOutWidth) const {
+        const __m512i vZero = _mm512_setzero_si512();
+        const __m512i vLast = col.bSharesLast || bLastPixel ? vAt : vZero;
+        const __m512i vDots =
+            _mm512_add_epi64(_mm512_sub_epi64(vBefore, vPrevBefore), col.bSharesLast ? vAt : vZero);
+        const __m512i vFirstShort = _mm512_set1_epi64(static_cast<long long>(col.nFirstShort));
+        const __m512i vLastShort = _mm512_set1_epi64(static_cast<long long>(col.nLastShort));
+        return _mm512_sub_epi64(_mm512_sub_epi64(Multiply<bNarrow>(vDots, vOutWidth),
+                                                 Multiply<bNarrow>(vFirstShort, vPrevAt)),
+                                Multiply<bNarrow>(vLastShort, vLast));
+    }
+};
+
+TINTARIUM_AVX512 inline __m512i Broadcast(std::uint64_t n) {
+    return _mm512_set1_epi64(static_cast<long long>(n));
+}
+
+// Adds factor A times the weighted counts vA and, where bEdge, factor B times vB to the sums.
+template <bool bEdge, bool bNarrow>
+TINTARIUM_AVX512 inline void AddWeighted(std::uint64_t* pSum, __m512i vFactorA, __m512i vA,
+                                         __m512i vFactorB, __m512i vB) {
+    __m512i vSum = _mm512_add_epi64(_mm512_loadu_si512(pSum), Multiply<bNarrow>(vFactorA, vA));
+    if constexpr (bEdge) vSum = _mm512_add_epi64(vSum, Multiply<bNarrow>(vFactorB, vB));
+    _mm512_storeu_si512(pSum, vSum);
+}
+
+// The counts of a and, where bEdge, of b (one slice) in one pass: the marks, the columns and the
+// sums are visited once for both.
+template <int nSlices, bool bEdge, bool bNarrow>
+__attribute__((target("avx512f,avx512dq,avx512vpopcntdq"))) void
+FoldAvx512Of(const FoldInput& a, const FoldInput& b, const FoldRow& row, std::uint64_t* pSums,
+             std::uint64_t* pNextSums) {
+    const __m512i vZero = _mm512_setzero_si512();
+    LaneCounts<nSlices> countsA{a.pWords, vZero, vZero, vZero, vZero, vZero};
+    LaneCounts<1> countsB{b.pWords, vZero, vZero, vZero, vZero, vZero};
+    const __m512i vOutWidth = Broadcast(row.nOutWidth);
+    const __m512i vFactorA = Broadcast(a.nFactor), vNextFactorA = Broadcast(a.nNextFactor);
+    const __m512i vFactorB = Broadcast(b.nFactor), vNextFactorB = Broadcast(b.nNextFactor);
+    std::uint32_t w = 0;
+    for (std::size_t m = 0; m <= row.nPixels; ++m) {
+        const FoldMark mark = row.pMarks[m];
+        for (; w < mark.nWord; ++w) {
+            countsA.AddWord(w);
+            if constexpr (bEdge) countsB.AddWord(w);
         }
-        vPrevBefore = vBefore;
-        vPrevAt = vAt;
+        const __m512i vBelow = Broadcast(mark.nBelowMask);
+        const __m128i vShift = _mm_cvtsi32_si128(static_cast<int>(mark.nBitShift));
+        countsA.MoveTo(mark, vBelow, vShift);
+        if constexpr (bEdge) countsB.MoveTo(mark, vBelow, vShift);
+        if (m == 0) continue;
+        // Pixel m - 1, from its first dot to this mark; the last pixel's last dot is the end
+        // mark's.
+        const std::size_t p = m - 1;
+        const FoldColumn& col = row.pColumns[p];
+        const bool bLastPixel = m == row.nPixels;
+        const __m512i vA = countsA.template Weighted<bNarrow>(col, bLastPixel, vOutWidth);
+        const __m512i vB =
+            bEdge ? countsB.template Weighted<bNarrow>(col, bLastPixel, vOutWidth) : vZero;
+        AddWeighted<bEdge, bNarrow>(pSums + p * kFoldLanes, vFactorA, vA, vFactorB, vB);
+        if (pNextSums)
+            AddWeighted<bEdge, bNarrow>(pNextSums + p * kFoldLanes, vNextFactorA, vA, vNextFactorB,
+                                        vB);
+    }
+}
+#undef TINTARIUM_AVX512
+
+// Whether every product of folding `input` fits 32 by 32 bits: the largest weighted count of a
+// pixel, (2^nSlices - 1) x its dots x nOutWidth, and the factors below 2^32.
+bool FoldsNarrow(const FoldInput& input, const FoldRow& row) {
+    const std::uint64_t k32 = std::uint64_t{1} << 32;
+    if (input.pWords == nullptr) return true;
+    const std::uint64_t nMostCount = ((std::uint64_t{1} << input.nSlices) - 1) * row.nMostDots;
+    return row.nMostDots > 0 && row.nMostDots < k32 && nMostCount < k32 &&
+           nMostCount * row.nOutWidth < k32 && input.nFactor < k32 && input.nNextFactor < k32;
+}
+
+template <bool bEdge, bool bNarrow>
+void FoldAvx512(const FoldInput& a, const FoldInput& b, const FoldRow& row, std::uint64_t* pSums,
+                std::uint64_t* pNextSums) {
+    switch (a.nSlices) {
+    case 1:
+        return FoldAvx512Of<1, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
+    case 2:
+        return FoldAvx512Of<2, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
+    case 3:
+        return FoldAvx512Of<3, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
+    default:
+        return FoldAvx512Of<4, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
     }
 }
 #endif
 
 } // namespace
 
-void FoldLanesPlain(const std::uint64_t* pWords, int nSlices, int nLanes, const FoldRow& row,
-                    std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
-                    std::uint64_t* pNextSums) {
-    switch (nSlices) {
-    case 1:
-        return FoldPlainOf<1>(pWords, nLanes, row, nFactor, pSums, nNextFactor, pNextSums);
-    case 2:
-        return FoldPlainOf<2>(pWords, nLanes, row, nFactor, pSums, nNextFactor, pNextSums);
-    case 3:
-        return FoldPlainOf<3>(pWords, nLanes, row, nFactor, pSums, nNextFactor, pNextSums);
-    default:
-        return FoldPlainOf<4>(pWords, nLanes, row, nFactor, pSums, nNextFactor, pNextSums);
-    }
+void FoldLanesPlain(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
+                    std::uint64_t* pSums, std::uint64_t* pNextSums) {
+    if (counts.pWords) FoldPlain(counts, nLanes, row, pSums, pNextSums);
+    if (edge.pWords) FoldPlain(edge, nLanes, row, pSums, pNextSums);
 }
 
-void FoldLanes(const std::uint64_t* pWords, int nSlices, int nLanes, const FoldRow& row,
-               std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
-               std::uint64_t* pNextSums) {
+void FoldLanes(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
+               std::uint64_t* pSums, std::uint64_t* pNextSums) {
 #if defined(TINTARIUM_LANE_FOLD_AVX512)
     if (kHaveAvx512Popcount) {
-        // The largest weighted count of a pixel, (2^nSlices - 1) x its dots x nOutWidth, and the
-        // factors within 32 bits: every product then fits the one-step multiply.
-        const std::uint64_t k32 = std::uint64_t{1} << 32;
-        const std::uint64_t nMostCount = ((std::uint64_t{1} << nSlices) - 1) * row.nMostDots;
-        const bool bNarrow = row.nMostDots > 0 && row.nMostDots < k32 && nMostCount < k32 &&
-                             nMostCount * row.nOutWidth < k32 && nFactor < k32 && nNextFactor < k32;
-        const auto fold = [&]<int n>() {
-            (bNarrow ? FoldAvx512Of<n, true> : FoldAvx512Of<n, false>)(pWords, row, nFactor, pSums,
-                                                                       nNextFactor, pNextSums);
-        };
-        switch (nSlices) {
-        case 1:
-            return fold.template operator()<1>();
-        case 2:
-            return fold.template operator()<2>();
-        case 3:
-            return fold.template operator()<3>();
-        default:
-            return fold.template operator()<4>();
-        }
+        // The edge alone is folded as the first input.
+        const bool bBoth = counts.pWords && edge.pWords;
+        const FoldInput& first = counts.pWords ? counts : edge;
+        if (first.pWords == nullptr) return;
+        const FoldInput second = bBoth ? edge : FoldInput{};
+        const bool bNarrow = FoldsNarrow(first, row) && FoldsNarrow(second, row);
+        if (bBoth)
+            (bNarrow ? FoldAvx512<true, true> : FoldAvx512<true, false>)(first, second, row, pSums,
+                                                                         pNextSums);
+        else
+            (bNarrow ? FoldAvx512<false, true> : FoldAvx512<false, false>)(first, second, row,
+                                                                           pSums, pNextSums);
+        return;
     }
 #endif
-    FoldLanesPlain(pWords, nSlices, nLanes, row, nFactor, pSums, nNextFactor, pNextSums);
+    FoldLanesPlain(counts, edge, nLanes, row, pSums, pNextSums);
 }
 
 bool VectorLaneFoldAvailable() {

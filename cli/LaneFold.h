@@ -39,18 +39,25 @@ struct FoldRow {
     std::uint64_t nMostDots = 0;
 };
 
-// Adds to pSums (kFoldLanes sums a pixel) nFactor times each pixel's weighted counts in pWords
-// (per word, nSlices slices of kFoldLanes words each; nSlices 1 to 4), and nNextFactor times them
-// to pNextSums where it is given. Lanes from nLanes on may be left out.
-void FoldLanes(const std::uint64_t* pWords, int nSlices, int nLanes, const FoldRow& row,
-               std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
-               std::uint64_t* pNextSums);
+// Counts to fold: per word, nSlices slices of kFoldLanes words each (nSlices 1 to 4), each
+// pixel's weighted counts added nFactor times to its sums and nNextFactor times to its sums of
+// the next output row. None where pWords is null.
+struct FoldInput {
+    const std::uint64_t* pWords = nullptr;
+    int nSlices = 0;
+    std::uint64_t nFactor = 0, nNextFactor = 0;
+};
 
-// The same, a lane and a slice at a time: what FoldLanes gives where the processor has no 512-bit
-// popcounts, and its reference.
-void FoldLanesPlain(const std::uint64_t* pWords, int nSlices, int nLanes, const FoldRow& row,
-                    std::uint64_t nFactor, std::uint64_t* pSums, std::uint64_t nNextFactor,
-                    std::uint64_t* pNextSums);
+// Adds the weighted counts of `counts` and of `edge` (one slice, or none) to pSums (kFoldLanes
+// sums a pixel) and to pNextSums where given, in one pass along the words. Lanes from nLanes on
+// may be left out.
+void FoldLanes(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
+               std::uint64_t* pSums, std::uint64_t* pNextSums);
+
+// The same, a lane and an input at a time: what FoldLanes gives where the processor has no
+// 512-bit popcounts, and its reference.
+void FoldLanesPlain(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
+                    std::uint64_t* pSums, std::uint64_t* pNextSums);
 
 // Whether FoldLanes counts all lanes at once on this processor.
 bool VectorLaneFoldAvailable();

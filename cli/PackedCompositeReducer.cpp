@@ -176,6 +176,8 @@ struct PackedCompositeReducer::Stripe {
     std::uint32_t nPixelBegin = 0, nPixelEnd = 0; // the output pixels it makes
     std::uint32_t nWordBegin = 0, nWordEnd = 0;   // the 64-dot words reaching into them
     std::uint32_t nFullRows = 0;                  // rows in `counts` since they were last folded
+    bool bEdge = false;                           // `edge` holds a row not yet folded
+    std::uint32_t nEdgeWeight = 0;                // its share of the output row
     std::vector<FoldMark> marks;                  // one per pixel and the end
     std::vector<FoldColumn> columns;
     std::vector<std::uint64_t> counts; // per count and slice, the words of the full rows
@@ -303,6 +305,7 @@ void PackedCompositeReducer::AddFullRows(Stripe& s, const PackedRows& rows, std:
 
 void PackedCompositeReducer::AddEdgeRow(Stripe& s, const PackedRows& rows, std::size_t i,
                                         std::uint32_t nWeight) {
+    if (s.bEdge) FoldCounts(s);
     const std::size_t nWords = s.Words();
     const std::uint8_t* pRows[4];
     for (int n = 0; n < 4; ++n)
@@ -319,32 +322,37 @@ void PackedCompositeReducer::AddEdgeRow(Stripe& s, const PackedRows& rows, std::
             s.edge[j * kFoldLanes + q] = nBits;
         }
     }
-    // Its share of this output row and of the next.
-    const std::uint32_t nOutHeight = m_grid.OutHeight();
-    FoldLanes(s.edge.data(), 1, m_nCounts, s.Row(m_grid.OutWidth()), nWeight, s.part.data(),
-              nOutHeight - nWeight, s.next.data());
+    // Its shares of this output row and of the next are folded with the full rows.
+    s.bEdge = true;
+    s.nEdgeWeight = nWeight;
 }
 
-void PackedCompositeReducer::FoldFullRows(Stripe& s) {
-    if (s.nFullRows == 0) return;
-    // The counts side by side, in as many slices as the rows added need.
-    const int nSlices = std::bit_width(s.nFullRows);
-    const std::size_t nWords = s.Words();
-    for (int q = 0; q < m_nCounts; ++q)
-        for (int b = 0; b < nSlices; ++b) {
-            const std::uint64_t* pSlice = s.counts.data() + (q * kSlices + b) * nWords;
-            std::uint64_t* pLane = s.lanes.data() + b * kFoldLanes + q;
-            for (std::size_t j = 0; j < nWords; ++j)
-                pLane[j * nSlices * kFoldLanes] = pSlice[j];
-        }
-    FoldLanes(s.lanes.data(), nSlices, m_nCounts, s.Row(m_grid.OutWidth()), m_grid.OutHeight(),
-              s.part.data(), 0, nullptr);
-    std::fill(s.counts.begin(), s.counts.end(), 0);
+void PackedCompositeReducer::FoldCounts(Stripe& s) {
+    FoldInput counts, edge;
+    if (s.nFullRows > 0) {
+        // The counts side by side, in as many slices as the rows added need.
+        const int nSlices = std::bit_width(s.nFullRows);
+        const std::size_t nWords = s.Words();
+        for (int q = 0; q < m_nCounts; ++q)
+            for (int b = 0; b < nSlices; ++b) {
+                const std::uint64_t* pSlice = s.counts.data() + (q * kSlices + b) * nWords;
+                std::uint64_t* pLane = s.lanes.data() + b * kFoldLanes + q;
+                for (std::size_t j = 0; j < nWords; ++j)
+                    pLane[j * nSlices * kFoldLanes] = pSlice[j];
+            }
+        counts = {s.lanes.data(), nSlices, m_grid.OutHeight(), 0};
+    }
+    if (s.bEdge) edge = {s.edge.data(), 1, s.nEdgeWeight, m_grid.OutHeight() - s.nEdgeWeight};
+    if (counts.pWords == nullptr && edge.pWords == nullptr) return;
+    FoldLanes(counts, edge, m_nCounts, s.Row(m_grid.OutWidth()), s.part.data(),
+              edge.pWords ? s.next.data() : nullptr);
+    if (s.nFullRows > 0) std::fill(s.counts.begin(), s.counts.end(), 0);
     s.nFullRows = 0;
+    s.bEdge = false;
 }
 
 void PackedCompositeReducer::FinishRow(Stripe& s, std::uint8_t* pOut) {
-    FoldFullRows(s);
+    FoldCounts(s);
     const std::size_t nPixels = s.Pixels();
     const std::uint64_t nArea = m_grid.Area();
     const std::uint64_t* pSums = s.part.data();
@@ -389,7 +397,7 @@ void PackedCompositeReducer::AddToStripe(Stripe& s, std::size_t nRows, const Pac
             while (nEnd < nRows && nEnd - i < nRoom && m_band.Step(nEnd).nWeight == nOutHeight)
                 if (m_band.Step(nEnd++).bEmits) break;
             AddFullRows(s, rows, i, nEnd - i);
-            if (s.nFullRows == kMaxFullRows) FoldFullRows(s);
+            if (s.nFullRows == kMaxFullRows) FoldCounts(s);
         } else {
             AddEdgeRow(s, rows, i, m_band.Step(i).nWeight);
         }

@@ -8,7 +8,8 @@
 // wholly inside an output row these are counted 64 dots at once in bit-sliced counters (four
 // words of bits hold a count of up to 15 for each of 64 dots); across, the counts are summed per
 // pixel with masks and popcounts, and the dots on a pixel's edge weighted by the share of them
-// inside, once per output row. Rows on the edge of an output row are counted one by one.
+// inside, once per output row. A row on the edge of an output row is kept aside and folded with
+// them, its share going to each of the two output rows.
 #include "cli/AreaGrid.h"
 #include "cli/BandSteps.h"
 
@@ -53,7 +54,7 @@ private:
     void AddToStripe(Stripe& s, std::size_t nRows, const PackedRows& rows);
     void AddFullRows(Stripe& s, const PackedRows& rows, std::size_t nBegin, std::size_t nCount);
     void AddEdgeRow(Stripe& s, const PackedRows& rows, std::size_t i, std::uint32_t nWeight);
-    void FoldFullRows(Stripe& s);
+    void FoldCounts(Stripe& s);
     void FinishRow(Stripe& s, std::uint8_t* pOut);
 
     AreaGrid m_grid;

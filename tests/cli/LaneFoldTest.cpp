@@ -1,6 +1,7 @@
 // The lane fold that counts every lane at once gives exactly the sums of the one that counts a
-// lane and a slice at a time: over random counts, marks and weights, at every depth of slices,
-// with pixels narrower than a word, wider than several, and sharing their edge dots or not.
+// lane, an input and a slice at a time: over random counts, marks and weights, at every depth of
+// slices, with and without an edge row folded in the same pass, with pixels narrower than a word,
+// wider than several, and sharing their edge dots or not.
 #include "cli/LaneFold.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ struct FoldCase {
     const char* pszName;
     std::uint32_t nWords;
     std::size_t nPixels;
-    int nSlices;
+    int nSlices; // of the counters; 0: none
+    bool bEdge;  // an edge row folded with them
     int nLanes;
     bool bNext; // sums for the next output row wanted too
     std::uint32_t nOutWidth = 1000;
@@ -29,7 +31,10 @@ TEST_P(LaneFoldTest, EveryLaneAtOnceAsOneAtATime) {
     if (!VectorLaneFoldAvailable()) GTEST_SKIP() << "this processor folds a lane at a time";
     std::mt19937_64 random(41);
     std::vector<std::uint64_t> words(std::size_t{c.nWords} * c.nSlices * kFoldLanes);
+    std::vector<std::uint64_t> edgeWords(std::size_t{c.nWords} * kFoldLanes);
     for (std::uint64_t& nWord : words)
+        nWord = random();
+    for (std::uint64_t& nWord : edgeWords)
         nWord = random();
     // Pixels of two dots or more at random along the words, as a reduction lays them out: each
     // from its mark to the next one's dot, or to the dot before it; the last pixel's last dot is
@@ -65,9 +70,10 @@ TEST_P(LaneFoldTest, EveryLaneAtOnceAsOneAtATime) {
     for (std::uint64_t& nSum : sums)
         nSum = random() % 1000;
     std::vector<std::uint64_t> plainSums = sums, plainNext = next;
-    FoldLanes(words.data(), c.nSlices, c.nLanes, row, 7, sums.data(), 993,
-              c.bNext ? next.data() : nullptr);
-    FoldLanesPlain(words.data(), c.nSlices, c.nLanes, row, 7, plainSums.data(), 993,
+    const FoldInput counts = c.nSlices > 0 ? FoldInput{words.data(), c.nSlices, 7, 0} : FoldInput{};
+    const FoldInput edge = c.bEdge ? FoldInput{edgeWords.data(), 1, 11, 993} : FoldInput{};
+    FoldLanes(counts, edge, c.nLanes, row, sums.data(), c.bNext ? next.data() : nullptr);
+    FoldLanesPlain(counts, edge, c.nLanes, row, plainSums.data(),
                    c.bNext ? plainNext.data() : nullptr);
     for (std::size_t p = 0; p < c.nPixels; ++p)
         for (int q = 0; q < c.nLanes; ++q) {
@@ -79,16 +85,19 @@ TEST_P(LaneFoldTest, EveryLaneAtOnceAsOneAtATime) {
 }
 
 const FoldCase kFoldCases[] = {
-    {"OneSliceWithTheNextRow", 40, 200, 1, 7, true},
-    {"TwoSlices", 40, 200, 2, 8, false},
-    {"ThreeSlicesThreeLanes", 40, 200, 3, 3, false},
-    {"FourSlices", 40, 200, 4, 7, false},
-    {"PixelsWiderThanWords", 300, 20, 4, 7, false},
-    {"OnePixel", 5, 1, 4, 7, true},
-    {"OneWord", 1, 30, 4, 7, true},
+    {"EdgeAlone", 40, 200, 0, true, 7, true},
+    {"OneSlice", 40, 200, 1, false, 7, false},
+    {"TwoSlices", 40, 200, 2, false, 8, false},
+    {"ThreeSlicesThreeLanes", 40, 200, 3, false, 3, false},
+    {"FourSlices", 40, 200, 4, false, 7, false},
+    {"FourSlicesAndTheEdge", 40, 200, 4, true, 7, true},
+    {"OneSliceAndTheEdge", 40, 200, 1, true, 3, true},
+    {"PixelsWiderThanWords", 300, 20, 4, true, 7, true},
+    {"OnePixel", 5, 1, 4, true, 7, true},
+    {"OneWord", 1, 30, 4, true, 7, true},
     // Weighted counts past 32 bits: the full 64-bit products.
-    {"WideOutput", 40, 200, 4, 7, true, 4000000000u},
-    {"MostDotsUnknown", 40, 200, 4, 7, true, 1000, false},
+    {"WideOutput", 40, 200, 4, true, 7, true, 4000000000u},
+    {"MostDotsUnknown", 40, 200, 4, true, 7, true, 1000, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LaneFoldTest, testing::ValuesIn(kFoldCases),

@@ -2,16 +2,14 @@
 // The reduced composite of a job of one bit a dot, straight from the stored bits: the same bytes
 // AreaReducer gives for the composite's light of every dot, without colouring a single dot.
 //
-// At one bit a dot a primary's light is one of four values chosen by its own ink's bit and the
-// black ink's, so a pixel's weighted sum of light follows from seven weighted dot counts: the
-// dots with cyan, magenta, yellow, black, and each of the three with black. Down the rows lying
-// wholly inside an output row these are counted 64 dots at once in bit-sliced counters (four
-// words of bits hold a count of up to 15 for each of 64 dots); across, the counts are summed per
-// pixel with masks and popcounts, and the dots on a pixel's edge weighted by the share of them
-// inside, once per output row. A row on the edge of an output row is kept aside and folded with
-// them, its share going to each of the two output rows.
+// Down the rows lying wholly inside an output row the dots are counted 64 at once
+// (CompositeDotCounts); across, the counts are summed per pixel with masks and popcounts, and the
+// dots on a pixel's edge weighted by the share of them inside, once per output row (LaneFold). A
+// row on the edge of an output row is kept aside and folded with them, its share going to each of
+// the two output rows.
 #include "cli/AreaGrid.h"
 #include "cli/BandSteps.h"
+#include "cli/CompositeDotCounts.h"
 
 #include <array>
 #include <cstddef>
@@ -34,14 +32,8 @@ public:
     PackedCompositeReducer(const PackedCompositeReducer&) = delete;
     PackedCompositeReducer& operator=(const PackedCompositeReducer&) = delete;
 
-    // Rows of the cyan, magenta, yellow and black layers as stored (the first dot in the high
-    // bit of the first byte): row i of ink n starts at pInks[n] + i * strides[n] and holds
-    // nRowBytes bytes; dots past them have no ink, as when they are decoded.
-    struct PackedRows {
-        const std::uint8_t* pInks[4] = {};
-        std::size_t strides[4] = {};
-        std::size_t nRowBytes = 0;
-    };
+    // Rows of the cyan, magenta, yellow and black layers as stored.
+    using PackedRows = CompositeDotCounts::PackedRows;
     // An output row, red, green and blue bytes a pixel.
     using RowSink = std::function<void(const std::uint8_t*)>;
 
@@ -52,7 +44,6 @@ private:
     struct Stripe; // a run of output columns, reduced by one worker at a time
 
     void AddToStripe(Stripe& s, std::size_t nRows, const PackedRows& rows);
-    void AddFullRows(Stripe& s, const PackedRows& rows, std::size_t nBegin, std::size_t nCount);
     void AddEdgeRow(Stripe& s, const PackedRows& rows, std::size_t i, std::uint32_t nWeight);
     void FoldCounts(Stripe& s);
     void FinishRow(Stripe& s, std::uint8_t* pOut);
@@ -60,7 +51,6 @@ private:
     AreaGrid m_grid;
     std::uint64_t m_light[4];   // a primary's light: with neither ink, its own, black, both
     bool m_bInkOrBlack = false; // its own ink, black and both give the same light
-    int m_nCounts = 0;          // counts kept per dot: 3 then, else 7
     std::vector<Stripe> m_stripes;
     BandSteps m_band;
 };

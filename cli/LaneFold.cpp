@@ -71,96 +71,129 @@ void FoldPlain(const FoldInput& input, int nLanes, const FoldRow& row, std::uint
 }
 
 #if defined(TINTARIUM_LANE_FOLD_AVX512)
-const bool kHaveAvx512Popcount = __builtin_cpu_supports("avx512f") &&
-                                 __builtin_cpu_supports("avx512dq") &&
-                                 __builtin_cpu_supports("avx512vpopcntdq");
+const bool kHaveAvx512Popcount =
+    __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vpopcntdq");
 
-#define TINTARIUM_AVX512 __attribute__((target("avx512f,avx512dq,avx512vpopcntdq"), always_inline))
+#define TINTARIUM_AVX512                                                                           \
+    __attribute__((target("avx512f,avx512dq,avx512vl,avx512vpopcntdq"), always_inline))
 
-// a x b, of 32 by 32 bits where bNarrow.
-template <bool bNarrow> TINTARIUM_AVX512 inline __m512i Multiply(__m512i a, __m512i b) {
-    return bNarrow ? _mm512_maskz_mul_epu32(0xFF, a, b) : _mm512_mullo_epi64(a, b);
-}
+// The operations the fold needs on a vector of lanes, V: eight in 512 bits, or the first four in
+// 256 bits where no more are counted (the narrower vectors go through more of the processor's
+// ports at once).
+struct EightLanes {
+    using V = __m512i;
+    static TINTARIUM_AVX512 __m512i Load(const std::uint64_t* p) { return _mm512_loadu_si512(p); }
+    static TINTARIUM_AVX512 void Store(std::uint64_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
+    static TINTARIUM_AVX512 __m512i Set(std::uint64_t n) {
+        return _mm512_set1_epi64(static_cast<long long>(n));
+    }
+    static TINTARIUM_AVX512 __m512i Add(__m512i a, __m512i b) { return _mm512_add_epi64(a, b); }
+    static TINTARIUM_AVX512 __m512i Sub(__m512i a, __m512i b) { return _mm512_sub_epi64(a, b); }
+    static TINTARIUM_AVX512 __m512i And(__m512i a, __m512i b) { return _mm512_and_si512(a, b); }
+    static TINTARIUM_AVX512 __m512i Popcount(__m512i a) { return _mm512_popcnt_epi64(a); }
+    // The masked forms, all lanes on, keep the compiler from warning of the unmasked ones'
+    // undefined merge source.
+    static TINTARIUM_AVX512 __m512i ShiftRight(__m512i a, __m128i n) {
+        return _mm512_maskz_srl_epi64(0xFF, a, n);
+    }
+    template <bool bNarrow> static TINTARIUM_AVX512 __m512i Multiply(__m512i a, __m512i b) {
+        return bNarrow ? _mm512_maskz_mul_epu32(0xFF, a, b) : _mm512_mullo_epi64(a, b);
+    }
+};
+struct FourLanes {
+    using V = __m256i;
+    static TINTARIUM_AVX512 __m256i Load(const std::uint64_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static TINTARIUM_AVX512 void Store(std::uint64_t* p, __m256i v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    static TINTARIUM_AVX512 __m256i Set(std::uint64_t n) {
+        return _mm256_set1_epi64x(static_cast<long long>(n));
+    }
+    static TINTARIUM_AVX512 __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi64(a, b); }
+    static TINTARIUM_AVX512 __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi64(a, b); }
+    static TINTARIUM_AVX512 __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+    static TINTARIUM_AVX512 __m256i Popcount(__m256i a) { return _mm256_popcnt_epi64(a); }
+    static TINTARIUM_AVX512 __m256i ShiftRight(__m256i a, __m128i n) {
+        return _mm256_srl_epi64(a, n);
+    }
+    template <bool bNarrow> static TINTARIUM_AVX512 __m256i Multiply(__m256i a, __m256i b) {
+        return bNarrow ? _mm256_mul_epu32(a, b) : _mm256_mullo_epi64(a, b);
+    }
+};
 
-// Where one input stands along a row of pixels, every lane at once: a 512-bit vector holds one
-// word of each of the eight lanes, and a slice's bits are summed most significant first, doubling
-// as it goes, so no shift needs a constant.
-template <int nSlices> struct LaneCounts {
+// Where one input stands along a row of pixels, every lane at once: a vector holds one word of
+// each lane, and a slice's bits are summed most significant first, doubling as it goes, so no
+// shift needs a constant.
+template <class Op, int nSlices> struct LaneCounts {
+    using V = typename Op::V;
     const std::uint64_t* pWords;
-    __m512i vWhole, vPrevBefore, vPrevAt; // before word w; before the last mark and at its dot
-    __m512i vBefore, vAt;                 // before this mark and at its dot
+    V vWhole, vPrevBefore, vPrevAt; // before word w; before the last mark and at its dot
+    V vBefore, vAt;                 // before this mark and at its dot
 
-    TINTARIUM_AVX512 __m512i Slice(std::uint32_t w, int b) const {
-        return _mm512_loadu_si512(pWords + (std::size_t{w} * nSlices + b) * kFoldLanes);
+    TINTARIUM_AVX512 V Slice(std::uint32_t w, int b) const {
+        return Op::Load(pWords + (std::size_t{w} * nSlices + b) * kFoldLanes);
     }
     TINTARIUM_AVX512 void AddWord(std::uint32_t w) {
-        __m512i vWord = _mm512_popcnt_epi64(Slice(w, nSlices - 1));
+        V vWord = Op::Popcount(Slice(w, nSlices - 1));
         for (int b = nSlices - 2; b >= 0; --b)
-            vWord =
-                _mm512_add_epi64(_mm512_add_epi64(vWord, vWord), _mm512_popcnt_epi64(Slice(w, b)));
-        vWhole = _mm512_add_epi64(vWhole, vWord);
+            vWord = Op::Add(Op::Add(vWord, vWord), Op::Popcount(Slice(w, b)));
+        vWhole = Op::Add(vWhole, vWord);
     }
     // The counts before the mark's dot and of the dot itself, the last mark's kept.
-    TINTARIUM_AVX512 void MoveTo(const FoldMark& mark, __m512i vBelow, __m128i vShift) {
-        const __m512i vOne = _mm512_set1_epi64(1);
+    TINTARIUM_AVX512 void MoveTo(const FoldMark& mark, V vBelow, __m128i vShift) {
+        const V vOne = Op::Set(1);
         const auto below = [&](int b) TINTARIUM_AVX512 {
-            return _mm512_popcnt_epi64(_mm512_and_si512(Slice(mark.nWord, b), vBelow));
+            return Op::Popcount(Op::And(Slice(mark.nWord, b), vBelow));
         };
         const auto at = [&](int b) TINTARIUM_AVX512 {
-            return _mm512_and_si512(_mm512_maskz_srl_epi64(0xFF, Slice(mark.nBitWord, b), vShift),
-                                    vOne);
+            return Op::And(Op::ShiftRight(Slice(mark.nBitWord, b), vShift), vOne);
         };
         vPrevBefore = vBefore;
         vPrevAt = vAt;
         vBefore = below(nSlices - 1);
         vAt = at(nSlices - 1);
         for (int b = nSlices - 2; b >= 0; --b) {
-            vBefore = _mm512_add_epi64(_mm512_add_epi64(vBefore, vBefore), below(b));
-            vAt = _mm512_add_epi64(_mm512_add_epi64(vAt, vAt), at(b));
+            vBefore = Op::Add(Op::Add(vBefore, vBefore), below(b));
+            vAt = Op::Add(Op::Add(vAt, vAt), at(b));
         }
-        vBefore = _mm512_add_epi64(vBefore, vWhole);
+        vBefore = Op::Add(vBefore, vWhole);
     }
     // The weighted counts of the pixel from the last mark to this one.
     template <bool bNarrow>
-    TINTARIUM_AVX512 __m512i Weighted(const FoldColumn& col, bool bLastPixel,
-                                      __m512i vOutWidth) const {
-        const __m512i vZero = _mm512_setzero_si512();
-        const __m512i vLast = col.bSharesLast || bLastPixel ? vAt : vZero;
-        const __m512i vDots =
-            _mm512_add_epi64(_mm512_sub_epi64(vBefore, vPrevBefore), col.bSharesLast ? vAt : vZero);
-        const __m512i vFirstShort = _mm512_set1_epi64(static_cast<long long>(col.nFirstShort));
-        const __m512i vLastShort = _mm512_set1_epi64(static_cast<long long>(col.nLastShort));
-        return _mm512_sub_epi64(_mm512_sub_epi64(Multiply<bNarrow>(vDots, vOutWidth),
-                                                 Multiply<bNarrow>(vFirstShort, vPrevAt)),
-                                Multiply<bNarrow>(vLastShort, vLast));
+    TINTARIUM_AVX512 V Weighted(const FoldColumn& col, bool bLastPixel, V vOutWidth) const {
+        const V vZero = Op::Set(0);
+        const V vLast = col.bSharesLast || bLastPixel ? vAt : vZero;
+        const V vDots = Op::Add(Op::Sub(vBefore, vPrevBefore), col.bSharesLast ? vAt : vZero);
+        return Op::Sub(Op::Sub(Op::template Multiply<bNarrow>(vDots, vOutWidth),
+                               Op::template Multiply<bNarrow>(Op::Set(col.nFirstShort), vPrevAt)),
+                       Op::template Multiply<bNarrow>(Op::Set(col.nLastShort), vLast));
     }
 };
 
-TINTARIUM_AVX512 inline __m512i Broadcast(std::uint64_t n) {
-    return _mm512_set1_epi64(static_cast<long long>(n));
-}
-
 // Adds factor A times the weighted counts vA and, where bEdge, factor B times vB to the sums.
-template <bool bEdge, bool bNarrow>
-TINTARIUM_AVX512 inline void AddWeighted(std::uint64_t* pSum, __m512i vFactorA, __m512i vA,
-                                         __m512i vFactorB, __m512i vB) {
-    __m512i vSum = _mm512_add_epi64(_mm512_loadu_si512(pSum), Multiply<bNarrow>(vFactorA, vA));
-    if constexpr (bEdge) vSum = _mm512_add_epi64(vSum, Multiply<bNarrow>(vFactorB, vB));
-    _mm512_storeu_si512(pSum, vSum);
+template <class Op, bool bEdge, bool bNarrow, class V = typename Op::V>
+TINTARIUM_AVX512 inline void AddWeighted(std::uint64_t* pSum, V vFactorA, V vA, V vFactorB, V vB) {
+    V vSum = Op::Add(Op::Load(pSum), Op::template Multiply<bNarrow>(vFactorA, vA));
+    if constexpr (bEdge) vSum = Op::Add(vSum, Op::template Multiply<bNarrow>(vFactorB, vB));
+    Op::Store(pSum, vSum);
 }
 
 // The counts of a and, where bEdge, of b (one slice) in one pass: the marks, the columns and the
 // sums are visited once for both.
-template <int nSlices, bool bEdge, bool bNarrow>
-__attribute__((target("avx512f,avx512dq,avx512vpopcntdq"))) void
+template <class Op, int nSlices, bool bEdge, bool bNarrow>
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512vpopcntdq"))) void
 FoldAvx512Of(const FoldInput& a, const FoldInput& b, const FoldRow& row, std::uint64_t* pSums,
              std::uint64_t* pNextSums) {
-    const __m512i vZero = _mm512_setzero_si512();
-    LaneCounts<nSlices> countsA{a.pWords, vZero, vZero, vZero, vZero, vZero};
-    LaneCounts<1> countsB{b.pWords, vZero, vZero, vZero, vZero, vZero};
-    const __m512i vOutWidth = Broadcast(row.nOutWidth);
-    const __m512i vFactorA = Broadcast(a.nFactor), vNextFactorA = Broadcast(a.nNextFactor);
-    const __m512i vFactorB = Broadcast(b.nFactor), vNextFactorB = Broadcast(b.nNextFactor);
+    using V = typename Op::V;
+    const V vZero = Op::Set(0);
+    LaneCounts<Op, nSlices> countsA{a.pWords, vZero, vZero, vZero, vZero, vZero};
+    LaneCounts<Op, 1> countsB{b.pWords, vZero, vZero, vZero, vZero, vZero};
+    const V vOutWidth = Op::Set(row.nOutWidth);
+    const V vFactorA = Op::Set(a.nFactor), vNextFactorA = Op::Set(a.nNextFactor);
+    const V vFactorB = Op::Set(b.nFactor), vNextFactorB = Op::Set(b.nNextFactor);
     std::uint32_t w = 0;
     for (std::size_t m = 0; m <= row.nPixels; ++m) {
         const FoldMark mark = row.pMarks[m];
@@ -168,7 +201,7 @@ FoldAvx512Of(const FoldInput& a, const FoldInput& b, const FoldRow& row, std::ui
             countsA.AddWord(w);
             if constexpr (bEdge) countsB.AddWord(w);
         }
-        const __m512i vBelow = Broadcast(mark.nBelowMask);
+        const V vBelow = Op::Set(mark.nBelowMask);
         const __m128i vShift = _mm_cvtsi32_si128(static_cast<int>(mark.nBitShift));
         countsA.MoveTo(mark, vBelow, vShift);
         if constexpr (bEdge) countsB.MoveTo(mark, vBelow, vShift);
@@ -178,13 +211,12 @@ FoldAvx512Of(const FoldInput& a, const FoldInput& b, const FoldRow& row, std::ui
         const std::size_t p = m - 1;
         const FoldColumn& col = row.pColumns[p];
         const bool bLastPixel = m == row.nPixels;
-        const __m512i vA = countsA.template Weighted<bNarrow>(col, bLastPixel, vOutWidth);
-        const __m512i vB =
-            bEdge ? countsB.template Weighted<bNarrow>(col, bLastPixel, vOutWidth) : vZero;
-        AddWeighted<bEdge, bNarrow>(pSums + p * kFoldLanes, vFactorA, vA, vFactorB, vB);
+        const V vA = countsA.template Weighted<bNarrow>(col, bLastPixel, vOutWidth);
+        const V vB = bEdge ? countsB.template Weighted<bNarrow>(col, bLastPixel, vOutWidth) : vZero;
+        AddWeighted<Op, bEdge, bNarrow>(pSums + p * kFoldLanes, vFactorA, vA, vFactorB, vB);
         if (pNextSums)
-            AddWeighted<bEdge, bNarrow>(pNextSums + p * kFoldLanes, vNextFactorA, vA, vNextFactorB,
-                                        vB);
+            AddWeighted<Op, bEdge, bNarrow>(pNextSums + p * kFoldLanes, vNextFactorA, vA,
+                                            vNextFactorB, vB);
     }
 }
 #undef TINTARIUM_AVX512
@@ -199,19 +231,31 @@ bool FoldsNarrow(const FoldInput& input, const FoldRow& row) {
            nMostCount * row.nOutWidth < k32 && input.nFactor < k32 && input.nNextFactor < k32;
 }
 
-template <bool bEdge, bool bNarrow>
+template <class Op, bool bEdge, bool bNarrow>
 void FoldAvx512(const FoldInput& a, const FoldInput& b, const FoldRow& row, std::uint64_t* pSums,
                 std::uint64_t* pNextSums) {
     switch (a.nSlices) {
     case 1:
-        return FoldAvx512Of<1, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
+        return FoldAvx512Of<Op, 1, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
     case 2:
-        return FoldAvx512Of<2, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
+        return FoldAvx512Of<Op, 2, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
     case 3:
-        return FoldAvx512Of<3, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
+        return FoldAvx512Of<Op, 3, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
     default:
-        return FoldAvx512Of<4, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
+        return FoldAvx512Of<Op, 4, bEdge, bNarrow>(a, b, row, pSums, pNextSums);
     }
+}
+
+// The fold of four lanes or eight, with an edge or without, in 32 bits or 64.
+template <class Op>
+void FoldAvx512(bool bEdge, bool bNarrow, const FoldInput& a, const FoldInput& b,
+                const FoldRow& row, std::uint64_t* pSums, std::uint64_t* pNextSums) {
+    if (bEdge)
+        (bNarrow ? FoldAvx512<Op, true, true> : FoldAvx512<Op, true, false>)(a, b, row, pSums,
+                                                                             pNextSums);
+    else
+        (bNarrow ? FoldAvx512<Op, false, true> : FoldAvx512<Op, false, false>)(a, b, row, pSums,
+                                                                               pNextSums);
 }
 #endif
 
@@ -233,12 +277,10 @@ void FoldLanes(const FoldInput& counts, const FoldInput& edge, int nLanes, const
         if (first.pWords == nullptr) return;
         const FoldInput second = bBoth ? edge : FoldInput{};
         const bool bNarrow = FoldsNarrow(first, row) && FoldsNarrow(second, row);
-        if (bBoth)
-            (bNarrow ? FoldAvx512<true, true> : FoldAvx512<true, false>)(first, second, row, pSums,
-                                                                         pNextSums);
+        if (nLanes <= 4)
+            FoldAvx512<FourLanes>(bBoth, bNarrow, first, second, row, pSums, pNextSums);
         else
-            (bNarrow ? FoldAvx512<false, true> : FoldAvx512<false, false>)(first, second, row,
-                                                                           pSums, pNextSums);
+            FoldAvx512<EightLanes>(bBoth, bNarrow, first, second, row, pSums, pNextSums);
         return;
     }
 #endif

@@ -12,14 +12,25 @@ namespace {
 #if defined(TINTARIUM_TWO_LIGHT_AVX512)
 const bool kHaveAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
 
-// Eight pixels a step (the masked forms of the intrinsics, all lanes on, keep the compiler from
-// warning of the undefined merge source of the unmasked ones), one primary a vector gathered from
-// the pixels' lanes. A pixel's sum of light is below 2^53, so it is exact in a double; the mean's
-// floating estimate is exact unless it lies within a hair of a half, and those few are worked out
-// exactly.
+// The first four lanes of pixels p and p + 1.
+__attribute__((target("avx512f"), always_inline)) inline __m512i
+LanesOfTwo(const std::uint64_t* pSums, std::size_t p) {
+    const __m256i vFirst =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pSums + p * kFoldLanes));
+    const __m256i vSecond =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pSums + (p + 1) * kFoldLanes));
+    return _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(vFirst), vSecond, 1);
+}
+
+// Eight pixels a step: their first four lanes loaded and moved into one vector a primary. A
+// pixel's sum of light is below 2^53, so it is exact in a double; the mean's floating estimate is
+// exact unless it lies within a hair of a half, and the few steps with such a mean are worked out
+// exactly, a pixel at a time. (The masked forms of the intrinsics, all lanes on, keep the compiler
+// from warning of the undefined merge source of the unmasked ones.)
 __attribute__((target("avx512f,avx512dq"))) std::size_t
 MeansAvx512(const AreaGrid& grid, std::uint64_t nNeither, std::uint64_t nInked,
             const std::uint64_t* pSums, std::size_t nPixels, std::uint8_t* pRgb) {
+    static_assert(kFoldLanes >= 4, "a pixel's first four lanes are loaded at once");
     const __m512d vBase = _mm512_set1_pd(static_cast<double>(nNeither * grid.Area()));
     const __m512d vSlope =
         _mm512_set1_pd(static_cast<double>(nInked) - static_cast<double>(nNeither));
@@ -27,33 +38,57 @@ MeansAvx512(const AreaGrid& grid, std::uint64_t nNeither, std::uint64_t nInked,
     const __m512d vHalf = _mm512_set1_pd(0.5);
     const __m512d vLow = _mm512_set1_pd(1e-6), vHigh = _mm512_set1_pd(1 - 1e-6);
     const __m512d vTop = _mm512_set1_pd(256);
-    const __m512i vIndex = _mm512_setr_epi64(0, 8, 16, 24, 32, 40, 48, 56);
-    static_assert(kFoldLanes == 8, "the gather steps a pixel's eight lanes");
+    // Lanes 0 and 1 (or 2 and 3) of four pixels held two to a vector, then the halves of two such.
+    const __m512i vFirstPair = _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13);
+    const __m512i vSecondPair = _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i vLowHalves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m512i vHighHalves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    // Red and green bytes interleaved, then blue put between them: 24 bytes of eight pixels.
+    const __m128i vRedGreenFirst =
+        _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10);
+    const __m128i vBlueFirst =
+        _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+    const __m128i vRedGreenLast =
+        _mm_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i vBlueLast =
+        _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
     std::size_t p = 0;
     for (; p + 8 <= nPixels; p += 8) {
-        std::uint8_t channels[3][8];
+        const __m512i v01 = LanesOfTwo(pSums, p), v23 = LanesOfTwo(pSums, p + 2);
+        const __m512i v45 = LanesOfTwo(pSums, p + 4), v67 = LanesOfTwo(pSums, p + 6);
+        const __m512i vLanes01Low = _mm512_permutex2var_epi64(v01, vFirstPair, v23);
+        const __m512i vLanes01High = _mm512_permutex2var_epi64(v45, vFirstPair, v67);
+        const __m512i vLane2Low = _mm512_permutex2var_epi64(v01, vSecondPair, v23);
+        const __m512i vLane2High = _mm512_permutex2var_epi64(v45, vSecondPair, v67);
+        const __m512i vCounts[3] = {
+            _mm512_permutex2var_epi64(vLanes01Low, vLowHalves, vLanes01High),
+            _mm512_permutex2var_epi64(vLanes01Low, vHighHalves, vLanes01High),
+            _mm512_permutex2var_epi64(vLane2Low, vLowHalves, vLane2High)};
+        __m128i vBytes[3];
+        __mmask8 nDoubtful = 0;
         for (int c = 0; c < 3; ++c) {
-            const __m512i vCount = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, vIndex,
-                                                               pSums + p * kFoldLanes + c, 8);
-            const __m512d vSum = _mm512_fmadd_pd(vSlope, _mm512_cvtepu64_pd(vCount), vBase);
+            const __m512d vSum = _mm512_fmadd_pd(vSlope, _mm512_cvtepu64_pd(vCounts[c]), vBase);
             const __m512d vMean = _mm512_fmadd_pd(vSum, vInverse, vHalf);
             const __m512d vFloor =
                 _mm512_maskz_roundscale_pd(0xFF, vMean, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
             const __m512d vFraction = _mm512_sub_pd(vMean, vFloor);
-            const __mmask8 nDoubtful = _mm512_cmp_pd_mask(vFraction, vLow, _CMP_LE_OQ) |
-                                       _mm512_cmp_pd_mask(vFraction, vHigh, _CMP_GE_OQ) |
-                                       _mm512_cmp_pd_mask(vMean, vTop, _CMP_GE_OQ);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(channels[c]),
-                             _mm512_maskz_cvtepi64_epi8(0xFF, _mm512_cvttpd_epi64(vFloor)));
-            for (unsigned n = nDoubtful; n != 0; n &= n - 1) {
-                const std::uint64_t nCount = pSums[(p + __builtin_ctz(n)) * kFoldLanes + c];
-                channels[c][__builtin_ctz(n)] =
-                    grid.Mean(nNeither * (grid.Area() - nCount) + nInked * nCount);
-            }
+            nDoubtful |= _mm512_cmp_pd_mask(vFraction, vLow, _CMP_LE_OQ) |
+                         _mm512_cmp_pd_mask(vFraction, vHigh, _CMP_GE_OQ) |
+                         _mm512_cmp_pd_mask(vMean, vTop, _CMP_GE_OQ);
+            vBytes[c] = _mm512_maskz_cvtepi64_epi8(0xFF, _mm512_cvttpd_epi64(vFloor));
         }
-        for (int n = 0; n < 8; ++n)
-            for (int c = 0; c < 3; ++c)
-                pRgb[3 * (p + n) + c] = channels[c][n];
+        std::uint8_t* pOut = pRgb + 3 * p;
+        if (nDoubtful) {
+            TwoLightMeansPlain(grid, nNeither, nInked, pSums + p * kFoldLanes, 8, pOut);
+            continue;
+        }
+        const __m128i vRedGreen = _mm_unpacklo_epi8(vBytes[0], vBytes[1]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut),
+                         _mm_or_si128(_mm_shuffle_epi8(vRedGreen, vRedGreenFirst),
+                                      _mm_shuffle_epi8(vBytes[2], vBlueFirst)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + 16),
+                         _mm_or_si128(_mm_shuffle_epi8(vRedGreen, vRedGreenLast),
+                                      _mm_shuffle_epi8(vBytes[2], vBlueLast)));
     }
     return p;
 }

@@ -11,6 +11,9 @@
 
 namespace {
 
+// How much of a created file is written between requests to send it to the disk.
+constexpr std::uint64_t kFlushEveryBytes = 512u << 10;
+
 std::string ErrorText(int nErrno, const CString& fileName) {
     return std::string(std::strerror(nErrno)) + ": " + fileName.str();
 }
@@ -29,6 +32,7 @@ BOOL CFile::Open(const CString& path, UINT nOpenFlags, CFileException* pError) {
     Abort();
     m_path = path;
     m_bFailed = false;
+    m_nUnflushed = 0;
     const bool bCreate = (nOpenFlags & modeCreate) != 0;
     if (bCreate) {
         try {
@@ -103,6 +107,14 @@ void CFile::Write(const void* pBuf, UINT nCount) {
             Throw(errno);
         }
         nDone += static_cast<UINT>(n);
+    }
+    if (!m_replacement || m_replacement->InPlace()) return;
+    // A created file is sent to the disk as it is written, so that the sync before it takes the
+    // target's name waits for little. Only a hint: should it fail, that sync still does the work.
+    m_nUnflushed += nCount;
+    if (m_nUnflushed >= kFlushEveryBytes) {
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        m_nUnflushed = 0;
     }
 }
 

@@ -52,5 +52,6 @@ private:
     int m_fd = -1;
     CString m_path;
     std::unique_ptr<AtomicReplacement> m_replacement; // set while a created file is written
+    std::uint64_t m_nUnflushed = 0; // bytes written to it since they were last sent to the disk
     bool m_bFailed = false;
 };

@@ -105,9 +105,9 @@ double PeakResidentMB() {
 double g_dLastFlush = 0;
 
 // Writes one layer's bytes once, as the command's output is written: into a new file beside the
-// job, in large writes from a reused buffer, flushed to disk and then moved over the previous
-// one. What writing a layer's image costs at the least; the flush alone is kept apart, as it
-// varies with what else the disk is writing.
+// job, in large writes from a reused buffer each sent on to the disk at once, flushed to disk and
+// then moved over the previous one. What writing a layer's image costs at the least; the flush
+// alone is kept apart, as it varies with what else the disk is writing.
 void WriteLayerOnce() {
     const fs::path dir = fs::path(JobPath()).parent_path();
     const fs::path path = dir / "floor-layer.bin";
@@ -121,6 +121,7 @@ void WriteLayerOnce() {
         const ssize_t nWritten = ::write(fd, buffer.data(), nNow);
         if (nWritten <= 0) break;
         nLeft -= static_cast<std::uint64_t>(nWritten);
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // on its way to the disk already
     }
     g_dLastFlush = bench::SecondsOf([fd] { ::fsync(fd); });
     ::close(fd);

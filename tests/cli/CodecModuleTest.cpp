@@ -14,6 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The module's folder in an installation whose programs are in the folder bin.
+fs::path InstalledFolder(const fs::path& bin) {
+    return (bin / TINTARIUM_CODEC_FOLDER_FROM_PROGRAM).lexically_normal();
+}
+
 // Puts a copy of the program at program, and the module, when given, at module.
 void Lay(const fs::path& program, const std::optional<fs::path>& module,
          const std::string& sModuleBytes = {}) {
@@ -38,7 +43,8 @@ protected:
         const fs::path root = s_pPrograms->Path();
         const std::string sModule = fs::path(TINTARIUM_CODEC_MODULE_PATH).filename().string();
         Lay(root / "bare" / "tintarium-cli", std::nullopt);
-        Lay(root / "usr" / "bin" / "tintarium-cli", root / "usr" / "lib" / "tintarium" / sModule);
+        Lay(root / "usr" / "bin" / "tintarium-cli",
+            InstalledFolder(root / "usr" / "bin") / sModule);
         Lay(root / "damaged" / "tintarium-cli", root / "damaged" / sModule, "not a module");
     }
     static void TearDownTestSuite() { s_pPrograms.reset(); }
@@ -124,7 +130,7 @@ TEST_P(NeedsModuleTest, FailsWithTheReasonWhenTheModuleIsMissingAndWritesNothing
         << r.sErr;
     // The reason names the module and where it was looked for.
     EXPECT_TRUE(Contains(r.sErr, (s_pPrograms->Path() / "bare").string())) << r.sErr;
-    EXPECT_TRUE(Contains(r.sErr, (s_pPrograms->Path() / "lib" / "tintarium").string())) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, InstalledFolder(s_pPrograms->Path() / "bare").string())) << r.sErr;
     EXPECT_FALSE(fs::exists(PathOf(c.pOutput)));
 }
 
@@ -137,7 +143,7 @@ TEST_P(NeedsModuleTest, FailsWithTheLoadersReasonWhenTheModuleIsDamaged) {
     EXPECT_FALSE(fs::exists(PathOf(c.pOutput)));
 }
 
-// Installed, the program finds the module under the library folder beside its own.
+// Installed, the program finds the module in the library folder of its installation.
 TEST_P(NeedsModuleTest, WorksWithTheModuleWhereAnInstallationPutsIt) {
     const NeedsModuleCase& c = GetParam();
     const CliResult installed = RunCopy("installed", c.args);

@@ -7,7 +7,6 @@
 #include <system_error>
 
 // A process that links the entry points in has them; elsewhere these stay null.
-#pragma weak tintarium_codec_interface_version
 #pragma weak tintarium_codec_has_writer
 #pragma weak tintarium_codec_encode
 #pragma weak tintarium_codec_read_colour

@@ -20,8 +20,8 @@ public:
 
 class ImageCodecs {
 public:
-    // The codecs, loaded on the first call; sPurpose says what needs them ("writing .bmp images")
-    // for the message of CodecsUnavailable, thrown when they cannot be loaded (then and later).
+    // The codecs, loaded on the first call; sPurpose says what needs them ("the .bmp format") for
+    // the message of CodecsUnavailable, thrown when they cannot be loaded (then and later).
     static const ImageCodecs& Get(const std::string& sPurpose);
 
     // Whether a codec writes the extension sExt (".bmp").
@@ -34,13 +34,12 @@ public:
     // Throws std::bad_alloc when memory runs out.
     cv::Mat ReadColour(const std::string& sPath, std::string& sProblem) const;
 
+private:
+    ImageCodecs() = default;
     // The module's file name, and the folders it is looked for in, in order, for the program at
     // exe: the program's own folder (the build tree) and the library folder of the installation.
     static const char* ModuleName();
     static std::vector<std::filesystem::path> ModuleFolders(const std::filesystem::path& exe);
-
-private:
-    ImageCodecs() = default;
     // The entry points linked into the process, or else those of the module; nothing with the
     // reason in sReason when neither can be had.
     static std::optional<ImageCodecs> Load(std::string& sReason);

@@ -45,9 +45,10 @@ std::vector<std::filesystem::path> ImageCodecs::ModuleFolders(const std::filesys
 
 std::optional<ImageCodecs> ImageCodecs::LoadModule(const std::filesystem::path& module,
                                                    std::string& sReason) {
-    // Local: the module's symbols serve this program only. Never closed: what it loads stays in
-    // use (codec registries, thread pools) until the process ends.
-    void* pModule = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Local: the module's symbols serve this program only. Lazy, as a linked library binds: binding
+    // every function of its hundred-odd libraries now would take a fifth longer. Never closed:
+    // what it loads stays in use (codec registries, thread pools) until the process ends.
+    void* pModule = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!pModule) {
         const char* pszError = ::dlerror();
         sReason = pszError ? pszError : module.string() + ": cannot be loaded";

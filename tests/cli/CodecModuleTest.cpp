@@ -6,9 +6,11 @@
 
 #include "tests/support/FileBytes.h"
 
+#include <dlfcn.h>
 #include <fstream>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
+#include <png.h>
 
 namespace fs = std::filesystem;
 
@@ -19,9 +21,19 @@ fs::path InstalledFolder(const fs::path& bin) {
     return (bin / TINTARIUM_CODEC_FOLDER_FROM_PROGRAM).lexically_normal();
 }
 
-// Puts a copy of the program at program, and the module, when given, at module.
+// The file of a shared library the tests link that is not the module: libpng's.
+fs::path ForeignLibrary() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&png_access_version_number), &info) == 0 ||
+        !info.dli_fname)
+        return {};
+    return info.dli_fname;
+}
+
+// Puts a copy of the program at program, and the module, when given, at module: the built
+// module, or a file of sModuleBytes, or a copy of the file foreign.
 void Lay(const fs::path& program, const std::optional<fs::path>& module,
-         const std::string& sModuleBytes = {}) {
+         const std::string& sModuleBytes = {}, const fs::path& foreign = {}) {
     fs::create_directories(program.parent_path());
     // A hard link where the build and the scratch folder share a file system, else a copy: the
     // program finds the module from the name it was started by, not from the file's contents.
@@ -30,7 +42,9 @@ void Lay(const fs::path& program, const std::optional<fs::path>& module,
     if (error) fs::copy_file(TINTARIUM_CLI_PATH, program);
     if (!module) return;
     fs::create_directories(module->parent_path());
-    if (sModuleBytes.empty())
+    if (!foreign.empty())
+        fs::copy_file(foreign, *module);
+    else if (sModuleBytes.empty())
         fs::copy_file(TINTARIUM_CODEC_MODULE_PATH, *module);
     else
         std::ofstream(*module, std::ios::binary) << sModuleBytes;
@@ -46,6 +60,7 @@ protected:
         Lay(root / "usr" / "bin" / "tintarium-cli",
             InstalledFolder(root / "usr" / "bin") / sModule);
         Lay(root / "damaged" / "tintarium-cli", root / "damaged" / sModule, "not a module");
+        Lay(root / "foreign" / "tintarium-cli", root / "foreign" / sModule, {}, ForeignLibrary());
     }
     static void TearDownTestSuite() { s_pPrograms.reset(); }
 
@@ -140,6 +155,16 @@ TEST_P(NeedsModuleTest, FailsWithTheLoadersReasonWhenTheModuleIsDamaged) {
     EXPECT_EQ(r.nStatus, 1) << r.sErr;
     EXPECT_TRUE(Contains(r.sErr, c.pNamed)) << r.sErr;
     EXPECT_TRUE(Contains(r.sErr, (s_pPrograms->Path() / "damaged").string())) << r.sErr;
+    EXPECT_FALSE(fs::exists(PathOf(c.pOutput)));
+}
+
+// A library that loads but is not the module is refused, not called.
+TEST_P(NeedsModuleTest, FailsWithTheReasonWhenTheModuleIsAnotherLibrary) {
+    const NeedsModuleCase& c = GetParam();
+    const CliResult r = RunCopy("foreign", c.args);
+    EXPECT_EQ(r.nStatus, 1) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, c.pNamed)) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "is not the module this program needs")) << r.sErr;
     EXPECT_FALSE(fs::exists(PathOf(c.pOutput)));
 }
 

@@ -1,13 +1,14 @@
 #include "cli/ImageOutput.h"
 
+#include "cli/ImageCodecs.h"
 #include "cli/QuietStandardError.h"
+#include "cli/RowImageWriter.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/CFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -29,27 +30,21 @@ cv::Mat ForCodec(const std::string& sExt, const cv::Mat& image) {
     return colour;
 }
 
+// The codecs, loaded now if they are not yet; sExt names the format that needs them.
+const ImageCodecs& CodecsFor(const std::string& sExt) {
+    return ImageCodecs::Get("the " + sExt + " format");
+}
+
 // Encodes with the codec of sExt. False for any refusal of the codec, whether it says so with
 // its result or with an exception; what it prints goes nowhere.
 bool Encode(const std::string& sExt, const cv::Mat& image, std::vector<uchar>& encoded) {
     QuietStandardError quiet;
-    try {
-        // The codecs' defaults are their fastest settings (for PNG the fastest deflate level with
-        // one filter and run-length matching, 1.7 times faster than naming level 1 explicitly):
-        // these images run to hundreds of megapixels.
-        return cv::imencode(sExt, image, encoded);
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    return CodecsFor(sExt).Encode(sExt, image, encoded);
 }
 
 bool HasWriter(const std::string& sExt) {
     QuietStandardError quiet;
-    try {
-        return cv::haveImageWriter("image" + sExt);
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    return CodecsFor(sExt).HasWriter(sExt);
 }
 
 // Whether the format holds grey levels only; OpenCV would turn colour into grey without a word.
@@ -72,13 +67,16 @@ std::optional<std::string> ImageFormatProblem(const std::string& sPath, ImageKin
     if (sExt.size() < 2)
         return std::string("the extension chooses the image format, and this name has none (") +
                FormatsFor(kind) + ")";
-    if (!HasWriter(sExt))
+    // The formats the tool writes itself take grey and colour (.pgm only grey) without asking
+    // the codecs, which are then not loaded at all.
+    const bool bOwnWriter = RowImageWriter::Streams(sExt);
+    if (!bOwnWriter && !HasWriter(sExt))
         return "no image format is known by the extension '" + sExt + "' (" + FormatsFor(kind) +
                ")";
-    cv::Mat probe(2, 2, kind == ImageKind::kGrey ? CV_8UC1 : CV_8UC3, cv::Scalar::all(0));
+    const cv::Mat probe(2, 2, kind == ImageKind::kGrey ? CV_8UC1 : CV_8UC3, cv::Scalar::all(0));
     std::vector<uchar> encoded;
     if ((kind == ImageKind::kColour && IsGreyOnly(sExt)) ||
-        !Encode(sExt, ForCodec(sExt, probe), encoded))
+        (!bOwnWriter && !Encode(sExt, ForCodec(sExt, probe), encoded)))
         return "the " + sExt + " format cannot hold an " + sKind + " image (" + FormatsFor(kind) +
                ")";
     return std::nullopt;

@@ -17,7 +17,9 @@ enum class ImageKind { kGrey, kColour };
 
 // Why images of this kind cannot be written as sPath (the file is not named): it has no extension,
 // no codec writes its extension, or its format cannot hold such an image (.exr, or colour as .pgm).
-// Nothing when they can. The codec itself is asked, with an image of two by two dots.
+// Nothing when they can. The codec itself is asked, with an image of two by two dots, except for
+// the formats the tool writes row by row itself. Throws CodecsUnavailable when the codecs are
+// needed and cannot be loaded.
 std::optional<std::string> ImageFormatProblem(const std::string& sPath, ImageKind kind);
 
 // Why this very image cannot be written as sPath although its kind can (the file is not named): a
@@ -28,5 +30,6 @@ std::optional<std::string> ImageContentProblem(const std::string& sPath, const c
 // Encodes the image in the format of sPath's extension and writes it, replacing an existing file
 // only once the whole image is written; with pSet the file joins the set and is moved in when the
 // set commits. False when the codec cannot encode this image (it prints nothing); throws
-// CFileException when the file cannot be written.
+// CFileException when the file cannot be written, CodecsUnavailable when the codecs cannot be
+// loaded.
 bool WriteImage(const std::string& sPath, const cv::Mat& image, AtomicFileSet* pSet = nullptr);

@@ -2,6 +2,7 @@
 #include "cli/Command.h"
 #include "cli/Diagnostics.h"
 #include "cli/Dither.h"
+#include "cli/ImageCodecs.h"
 #include "cli/ImageDimensions.h"
 #include "cli/ImageSizeLimit.h"
 #include "cli/PrnIo.h"
@@ -12,23 +13,16 @@
 #include "platform/FileKind.h"
 #include "prn/CPrnFile.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 namespace {
 
-// The image as 8-bit colour; empty with the reason in sProblem when the codecs cannot read it.
-// What the codecs print goes nowhere: the reason is told in the tool's words.
+// The image as 8-bit colour; empty with the reason in sProblem when the codecs cannot read it,
+// or cannot be loaded. What the codecs print goes nowhere: the reason is told in the tool's words.
 cv::Mat ReadColourImage(const std::string& sPath, std::string& sProblem) {
-    QuietStandardError quiet;
     try {
-        cv::Mat image = cv::imread(sPath, cv::IMREAD_COLOR);
-        if (image.empty()) sProblem = "not an image the codecs can read";
-        return image;
-    } catch (const cv::Exception& e) {
-        sProblem = e.code == cv::Error::StsNoMem
-                       ? "out of memory while decoding the image"
-                       : "the image codecs cannot decode this image (damaged, or larger than "
-                         "they allow)";
+        QuietStandardError quiet;
+        return ImageCodecs::Get("reading images").ReadColour(sPath, sProblem);
+    } catch (const CodecsUnavailable& e) {
+        sProblem = e.what();
         return {};
     }
 }

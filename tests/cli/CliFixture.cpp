@@ -14,6 +14,11 @@
 namespace fs = std::filesystem;
 
 CliResult CliFixture::Run(const std::vector<std::string>& args) const {
+    return RunProgram(TINTARIUM_CLI_PATH, args);
+}
+
+CliResult CliFixture::RunProgram(const std::string& sProgram,
+                                 const std::vector<std::string>& args) const {
     const fs::path outPath = m_dir.Path() / ".stdout";
     const fs::path errPath = m_dir.Path() / ".stderr";
     pid_t pid = ::fork();
@@ -24,11 +29,11 @@ CliResult CliFixture::Run(const std::vector<std::string>& args) const {
         ::dup2(fdOut, STDOUT_FILENO);
         ::dup2(fdErr, STDERR_FILENO);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(TINTARIUM_CLI_PATH));
+        argv.push_back(const_cast<char*>(sProgram.c_str()));
         for (const std::string& s : args)
             argv.push_back(const_cast<char*>(s.c_str()));
         argv.push_back(nullptr);
-        ::execv(TINTARIUM_CLI_PATH, argv.data());
+        ::execv(sProgram.c_str(), argv.data());
         ::_exit(127);
     }
     CliResult result;

@@ -20,6 +20,8 @@ class CliFixture : public ::testing::Test {
 protected:
     // Runs the tool with these arguments in the scratch folder.
     CliResult Run(const std::vector<std::string>& args) const;
+    // Runs the program at sProgram (a copy of the tool) with these arguments in the scratch folder.
+    CliResult RunProgram(const std::string& sProgram, const std::vector<std::string>& args) const;
 
     std::string PathOf(const std::string& sName) const { return m_dir.File(sName); }
 

@@ -37,10 +37,14 @@ if command -v xdg-mime >/dev/null && command -v mimetype >/dev/null; then
     app=$(xdg-mime query default image/x-prn-raster)
     [ "$app" = "tintarium.desktop" ] || { echo "the default for the type is '$app'" >&2; exit 1; }
 fi
+# The image codecs are a module the installed program loads from its private library folder,
+# for the formats it does not write itself (.bmp) and for the images `separate` reads.
+/usr/bin/tintarium-cli render "$work/job.prn" --composite -o "$work/job.bmp"
+/usr/bin/tintarium-cli separate "$work/job.bmp" -o "$work/again.prn" >/dev/null 2>&1
 
 dpkg --purge tintarium >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; exit 1; }
 for f in /usr/bin/tintarium /usr/bin/tintarium-cli /usr/share/applications/tintarium.desktop \
-    /usr/share/mime/packages/tintarium.xml; do
+    /usr/share/mime/packages/tintarium.xml /usr/lib/*/tintarium; do
     [ ! -e "$f" ] || { echo "$f is left after purging" >&2; exit 1; }
 done
 echo "package installed, run and purged"

@@ -2,11 +2,13 @@
 # Installs the build into a staging folder (DESTDIR) and checks the tree as a desktop would
 # read it: the desktop entry, the file type (by name and by content), the icons, the manual
 # pages (rendered without warnings, naming every option the programs' help names), the
-# completions, and the two programs' --help and --version without a display.
-# Usage: check-install-tree.sh BUILD_DIR VERSION
+# completions, the two programs' --help and --version without a display, and the image codecs
+# module of tintarium-cli where the program finds it.
+# Usage: check-install-tree.sh BUILD_DIR VERSION CODEC_MODULE (the module's path under the prefix)
 set -uo pipefail
 build=$1
 version=$2
+codec_module=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage=$work/stage
@@ -36,6 +38,7 @@ expected=(
     share/zsh/vendor-completions/_tintarium-cli
     share/zsh/vendor-completions/_tintarium
     share/doc/tintarium/copyright share/doc/tintarium/changelog.gz
+    "$codec_module"
 )
 for size in 16 22 24 32 48 64 128 256 512; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/tintarium.png")
@@ -69,6 +72,9 @@ grep -i -E 'warning|error' "$work/mime.log" && fail "update-mime-database report
 
 "$usr/bin/tintarium-cli" testchart --size 120x120 --bits 1 -o "$work/job.prn" >/dev/null 2>&1 ||
     fail "writing a raster"
+# A format the program does not write itself goes through the module, found from the program.
+"$usr/bin/tintarium-cli" render "$work/job.prn" --composite -o "$work/job.bmp" >/dev/null 2>&1 ||
+    fail "writing .bmp through the image codecs module"
 cp "$work/job.prn" "$work/raster-without-extension"
 printf '\033E\033&l0O\033*t300R printer-language dump\n' >"$work/dump.prn"
 printf '%%!PS-Adobe-3.0\n%%%%EOF\n' >"$work/postscript.prn"

@@ -170,18 +170,22 @@ BENCHMARK_CAPTURE(BM_Streaming, info_window_11, std::vector<std::string>{"info",
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024,
-                  std::vector<std::string>{"render", "--composite", "--fit", "1024x1024", "-o",
-                                           "OUT"},
-                  1.5, Extra::kNothing, "preview.png")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-// The same preview as a binary PPM: the reduction alone, without the PNG's compression.
+// The fitted preview as a binary PPM: the image's bytes written as they are, so the command does
+// the floor's work (the read) and the reduction, and no encoding the floor leaves out.
 BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024_ppm,
                   std::vector<std::string>{"render", "--composite", "--fit", "1024x1024", "-o",
                                            "OUT"},
                   1.5, Extra::kNothing, "preview.ppm")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// The same preview as PNG, reported beside the same floor: deflating its 2.4 MB of rows on the
+// writer thread is work of the format that the floor does not do (a random job's preview is
+// noise, the dearest case), so no limit is set on it.
+BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024_png,
+                  std::vector<std::string>{"render", "--composite", "--fit", "1024x1024", "-o",
+                                           "OUT"},
+                  0, Extra::kNothing, "preview.png")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

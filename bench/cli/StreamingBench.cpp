@@ -2,8 +2,8 @@
 // 4 x 12000 x 9000 dots, run in-process as the tool runs them, each beside the floor for the same
 // work: reading the file once and decoding every layer into a reused band on the same threads
 // (the band reader with nothing done on its bands). The layer written whole has a floor of its
-// own: the same reader taking layer 0's slots alone, then the layer's bytes written once into a
-// new file beside the job and flushed to disk before it takes its name, as the command must
+// own: the same reader taking layer 0's slots alone, each band's bytes written once as it comes
+// into a new file beside the job, flushed to disk before it takes its name, as the command must
 // replace its output. The peak resident memory of the process is reported beside them.
 // `info` on a sparse 4 GiB job of 8 x 65536 x 65535 dots is timed alone, with its own peak memory.
 #include "bench/support/BesideFloor.h"
@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -72,11 +73,19 @@ const std::string& JobPath() {
     return sPath;
 }
 
-// The floor: the file read once and the chosen layers decoded into the reader's reused band.
-void ReadAndDecode(std::uint32_t nLayerMask = 0xFF) {
+// The floor: the file read once and every layer decoded into the reader's reused band.
+void ReadAndDecode() {
     PrnBandReader reader;
     if (!reader.Open(CString(JobPath()))) return;
-    reader.SelectLayers(nLayerMask);
+    for (PrnBand band; reader.Next(band);)
+        benchmark::DoNotOptimize(band.rows[0][0]);
+}
+
+// The least any command can do: the file read once, its bands handed out as stored.
+void ReadOnce() {
+    PrnBandReader reader;
+    if (!reader.Open(CString(JobPath()))) return;
+    reader.KeepPacked();
     for (PrnBand band; reader.Next(band);)
         benchmark::DoNotOptimize(band.rows[0][0]);
 }
@@ -101,27 +110,34 @@ double PeakResidentMB() {
     return usage.ru_maxrss / 1024.0;
 }
 
-// How long the last WriteLayerOnce waited for its bytes to reach the disk, in seconds.
+// How long the last ReadAndWriteLayer waited for its bytes to reach the disk, in seconds.
 double g_dLastFlush = 0;
 
-// Writes one layer's bytes once, as the command's output is written: into a new file beside the
-// job, in large writes from a reused buffer each sent on to the disk at once, flushed to disk and
-// then moved over the previous one. What writing a layer's image costs at the least; the flush
-// alone is kept apart, as it varies with what else the disk is writing.
-void WriteLayerOnce() {
+// Layer 0 read, decoded and written once, as the command's output is written: the reader takes
+// layer 0's slots alone, and each band's rows go in one write, as they come, into a new file beside
+// the job, sent on to the disk at once; the file is flushed to disk and then moved over the
+// previous one. What writing a layer's image costs at the least, the writing done while the next
+// band is read, as the command may; the flush alone is kept apart, as it varies with what else the
+// disk is writing.
+void ReadAndWriteLayer() {
     const fs::path dir = fs::path(JobPath()).parent_path();
     const fs::path path = dir / "floor-layer.bin";
     const fs::path fresh = dir / "floor-layer.new";
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    std::vector<std::uint8_t> buffer(8u << 20, 1);
-    for (std::uint64_t nLeft = std::uint64_t{kWidth} * kHeight; nLeft > 0;) {
-        const std::size_t nNow =
-            static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, buffer.size()));
-        const ssize_t nWritten = ::write(fd, buffer.data(), nNow);
-        if (nWritten <= 0) break;
-        nLeft -= static_cast<std::uint64_t>(nWritten);
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // on its way to the disk already
+    PrnBandReader reader;
+    if (reader.Open(CString(JobPath()))) {
+        reader.SelectLayers(1u);
+        for (PrnBand band; reader.Next(band);) {
+            // The band's rows lie one after another: a row's stride is its width.
+            const std::size_t nBytes = band.nRows * band.strides[0];
+            for (std::size_t nDone = 0; nDone < nBytes;) {
+                const ssize_t nWritten = ::write(fd, band.rows[0] + nDone, nBytes - nDone);
+                if (nWritten <= 0) break;
+                nDone += static_cast<std::size_t>(nWritten);
+            }
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // on its way to the disk already
+        }
     }
     g_dLastFlush = bench::SecondsOf([fd] { ::fsync(fd); });
     ::close(fd);
@@ -139,6 +155,7 @@ void BM_Streaming(benchmark::State& state, std::vector<std::string> words, doubl
         if (sWord == "OUT") sWord = (fs::path(JobPath()).parent_path() / pszOut).string();
     double dFlushTotal = 0;
     int nFlushes = 0;
+    double dReadOnce = std::numeric_limits<double>::max();
     bench::RunBesideFloor(
         state,
         [&] {
@@ -149,12 +166,15 @@ void BM_Streaming(benchmark::State& state, std::vector<std::string> words, doubl
                 ReadAndDecode();
                 return;
             }
-            ReadAndDecode(1u); // layer 0 alone, as the command reads it
-            WriteLayerOnce();
+            ReadAndWriteLayer();
             dFlushTotal += g_dLastFlush;
             ++nFlushes;
         },
-        bench::FloorRule{dLimit, 2});
+        bench::FloorRule{dLimit, 2},
+        // Untimed in the job's time: the file read once and nothing done, the floor of a command
+        // that needs no dot decoded, reported beside the other.
+        [&] { dReadOnce = std::min(dReadOnce, bench::SecondsOf(ReadOnce)); });
+    state.counters["read_once_ms"] = 1e3 * dReadOnce;
     state.counters["peak_rss_MB"] = PeakResidentMB();
     if (nFlushes > 0) state.counters["floor_flush_ms"] = 1e3 * dFlushTotal / nFlushes;
 }
@@ -189,8 +209,8 @@ BENCHMARK_CAPTURE(BM_Streaming, composite_fit_1024_png,
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-// One layer written whole as .pgm: its floor is the read and decode of that layer plus writing
-// its bytes once to a new file, flushed to disk.
+// One layer written whole as .pgm: its floor is the read and decode of that layer with its bytes
+// written once, band by band, to a new file, flushed to disk.
 BENCHMARK_CAPTURE(BM_Streaming, layer_0_pgm,
                   std::vector<std::string>{"render", "--layer", "0", "-o", "OUT"}, 1.5,
                   Extra::kWritingALayer, "layer.pgm")

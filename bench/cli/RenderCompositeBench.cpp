@@ -8,12 +8,14 @@
 #include "cli/Dither.h"
 #include "cli/ImageOutput.h"
 #include "cli/TestChartDrawing.h"
+#include "platform/CFile.h"
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <opencv2/core.hpp>
 #include <string>
 #include <thread>
@@ -70,12 +72,24 @@ void RenderFloor(benchmark::State& state, const Workload& job, const std::string
             bench::ReadFileOnce(job.sPrn, PrnBandReader::Budget{}.nPieceBytes));
     });
     if (fs::path(sOut).extension() == ".ppm") {
-        // A PPM is its header and the pixels' bytes: written once, with no encoding pass.
-        std::ofstream out(sOut, std::ios::binary);
-        out << "P6\n" << kWidth << ' ' << kHeight << "\n255\n";
-        out.write(reinterpret_cast<const char*>(job.composite.data),
-                  static_cast<std::streamsize>(job.composite.total() * job.composite.elemSize()));
-        if (!out) state.SkipWithError("the floor's PPM could not be written");
+        // A PPM is its header and the pixels' bytes: written once, with no encoding pass, and,
+        // as every file the tool writes, synced to disk before it takes its name.
+        try {
+            CFile out;
+            if (!out.Open(CString(sOut), CFile::modeCreate | CFile::modeWrite))
+                throw CFileException(EIO, CString(sOut));
+            const std::string sHeader =
+                "P6\n" + std::to_string(kWidth) + ' ' + std::to_string(kHeight) + "\n255\n";
+            out.Write(sHeader.data(), static_cast<UINT>(sHeader.size()));
+            const std::size_t nBytes = job.composite.total() * job.composite.elemSize();
+            constexpr std::size_t kPiece = 8u << 20;
+            for (std::size_t nDone = 0; nDone < nBytes; nDone += kPiece)
+                out.Write(job.composite.data + nDone,
+                          static_cast<UINT>(std::min(kPiece, nBytes - nDone)));
+            out.Close();
+        } catch (const CFileException&) {
+            state.SkipWithError("the floor's PPM could not be written");
+        }
     } else if (!WriteImage(sOut, job.composite)) {
         state.SkipWithError("the codec failed");
     }

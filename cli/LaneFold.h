@@ -4,7 +4,7 @@
 // sum weighs its inner dots wholly and its first and last dot by the share of them inside it, so
 // the pixels of one output row follow from one pass along the words: the counts before each
 // pixel's first dot are summed once along the row, and a pixel costs a masked popcount and one
-// bit a slice, for all lanes at once where the processor has 512-bit popcounts.
+// bit a slice, for all lanes at once where the processor has the vector popcounts of AVX-512.
 #include <cstddef>
 #include <cstdint>
 
@@ -55,7 +55,7 @@ void FoldLanes(const FoldInput& counts, const FoldInput& edge, int nLanes, const
                std::uint64_t* pSums, std::uint64_t* pNextSums);
 
 // The same, a lane and an input at a time: what FoldLanes gives where the processor has no
-// 512-bit popcounts, and its reference.
+// vector popcounts of AVX-512, and its reference.
 void FoldLanesPlain(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
                     std::uint64_t* pSums, std::uint64_t* pNextSums);
 

@@ -1,6 +1,6 @@
 # Precompiles the large library headers most sources parse again and again (OpenCV's core,
 # GoogleTest, Qt Widgets and the standard containers), once per target, for every target of the
-# project that links the library. Parsing them is most of the compile time of a small source.
+# project that links the library and is compiled in three units or more. Parsing them is most of the compile time of a small source.
 
 # Sets ${out} to the libraries `target` links, directly or through the project's own targets.
 function(_tintarium_linked_libraries target out)
@@ -46,9 +46,16 @@ function(_tintarium_precompile_in directory)
         endif()
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "\\.cpp$")
-        list(LENGTH sources nSources)
-        # One source gains nothing from a header compiled for it alone.
-        if(nSources LESS 2)
+        list(LENGTH sources nUnits)
+        # Sources compiled a batch to a unit are parsed once a batch.
+        get_target_property(unity ${target} UNITY_BUILD)
+        get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+        if(unity AND batch GREATER 0)
+            math(EXPR nUnits "(${nUnits} + ${batch} - 1) / ${batch}")
+        endif()
+        # Compiling the headers costs more than parsing them once or twice, and the units wait for
+        # it: a target of fewer than three units gains nothing from it.
+        if(nUnits LESS 3)
             continue()
         endif()
         _tintarium_linked_libraries(${target} linked)

@@ -73,19 +73,12 @@ const std::string& JobPath() {
     return sPath;
 }
 
-// The floor: the file read once and every layer decoded into the reader's reused band.
-void ReadAndDecode() {
+// The file read once, every layer decoded into the reader's reused band (the floor), or, where
+// not bDecode, the bands handed out as stored: the least any command can do.
+void ReadJob(bool bDecode) {
     PrnBandReader reader;
     if (!reader.Open(CString(JobPath()))) return;
-    for (PrnBand band; reader.Next(band);)
-        benchmark::DoNotOptimize(band.rows[0][0]);
-}
-
-// The least any command can do: the file read once, its bands handed out as stored.
-void ReadOnce() {
-    PrnBandReader reader;
-    if (!reader.Open(CString(JobPath()))) return;
-    reader.KeepPacked();
+    if (!bDecode) reader.KeepPacked();
     for (PrnBand band; reader.Next(band);)
         benchmark::DoNotOptimize(band.rows[0][0]);
 }
@@ -163,7 +156,7 @@ void BM_Streaming(benchmark::State& state, std::vector<std::string> words, doubl
         },
         [&] {
             if (extra == Extra::kNothing) {
-                ReadAndDecode();
+                ReadJob(true);
                 return;
             }
             ReadAndWriteLayer();
@@ -173,7 +166,7 @@ void BM_Streaming(benchmark::State& state, std::vector<std::string> words, doubl
         bench::FloorRule{dLimit, 2},
         // Untimed in the job's time: the file read once and nothing done, the floor of a command
         // that needs no dot decoded, reported beside the other.
-        [&] { dReadOnce = std::min(dReadOnce, bench::SecondsOf(ReadOnce)); });
+        [&] { dReadOnce = std::min(dReadOnce, bench::SecondsOf([] { ReadJob(false); })); });
     state.counters["read_once_ms"] = 1e3 * dReadOnce;
     state.counters["peak_rss_MB"] = PeakResidentMB();
     if (nFlushes > 0) state.counters["floor_flush_ms"] = 1e3 * dFlushTotal / nFlushes;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <limits>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -165,9 +166,18 @@ DotRegion ParseRegion(std::string_view sText, std::string_view sOption) {
 }
 
 void RequireDistinctFiles(const std::string& sInput, const std::string& sOutput) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(sInput, sOutput, ec) && !ec)
-        throw UsageError("the output " + Quoted(sOutput) + " is the input file");
+    RequireDistinctFiles(sInput, std::span(&sOutput, 1));
+}
+
+void RequireDistinctFiles(const std::string& sInput, std::span<const std::string> outputs) {
+    struct stat input {};
+    if (::stat(sInput.c_str(), &input) != 0) return; // nothing there to destroy
+    for (const std::string& sOutput : outputs) {
+        struct stat output {};
+        if (::stat(sOutput.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
+            output.st_ino == input.st_ino)
+            throw UsageError("the output " + Quoted(sOutput) + " is the input file");
+    }
 }
 
 void RequirePrnOutput(const std::string& sOutput) {

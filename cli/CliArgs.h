@@ -76,5 +76,8 @@ DotRegion ParseRegion(std::string_view sText, std::string_view sOption);
 // Refuses an output not named with the .prn extension (in any case), before any work is done.
 void RequirePrnOutput(const std::string& sOutput);
 
-// Refuses an output that is the input file itself, which writing would destroy.
+// Refuses an output that is the input file itself, which writing would destroy: the same file
+// by identity (device and inode, links followed), whatever names, links or folders lead to it.
 void RequireDistinctFiles(const std::string& sInput, const std::string& sOutput);
+// The same for each file of a set the command writes.
+void RequireDistinctFiles(const std::string& sInput, std::span<const std::string> outputs);

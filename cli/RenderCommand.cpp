@@ -22,12 +22,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -133,9 +133,13 @@ RenderRequest ParseRequest(const CliArgs& args) {
             r.sFormat = *sFormat;
             if (!r.sFormat.empty() && r.sFormat[0] == '.') r.sFormat.erase(0, 1);
         }
-        if (r.sFormat.empty() || r.sFormat.find('/') != std::string::npos)
-            throw UsageError("--format: expected an extension such as png, got '" + r.sFormat +
-                             "'");
+        // A bare extension: anything else would put the files elsewhere or name them oddly.
+        const bool bBare = std::all_of(r.sFormat.begin(), r.sFormat.end(),
+                                       [](unsigned char c) { return std::isalnum(c) != 0; });
+        if (r.sFormat.empty() || !bBare)
+            throw UsageError("--format: expected an extension such as png (letters and digits), "
+                             "got '" +
+                             *args.Value("format") + "'");
         if (auto sProblem = ImageFormatProblem("layer." + r.sFormat, ImageKind::kGrey))
             throw UsageError("--format " + r.sFormat + ": " + *sProblem);
     } else {
@@ -175,21 +179,24 @@ PreviewSize OutputSize(const RenderRequest& r, const PrnHeader& h) {
     return {h.nWidth, h.nHeight};
 }
 
-// Why the images this request writes are too large for their format, judged from the header
-// before anything is decoded; nothing when they fit or the header cannot be read (the reader
-// then gives the reason).
-std::optional<std::string> SizeProblem(const RenderRequest& r) {
-    std::optional<PrnHeader> header;
+// The header of a file the reader accepts; nothing when it refuses the file or cannot read it
+// (the reader then gives the reason).
+std::optional<PrnHeader> AcceptedHeader(const std::string& sPath) {
     try {
-        const HeaderReport check = HeaderReport::Inspect(CString(r.sInput));
+        const HeaderReport check = HeaderReport::Inspect(CString(sPath));
         // A file the reader refuses is told by the reader's reasons, not by a size it never has.
-        if (check.Refusals().empty()) header = check.Header();
+        if (check.Refusals().empty()) return check.Header();
     } catch (const CFileException&) {
     }
-    if (!header) return std::nullopt;
+    return std::nullopt;
+}
+
+// Why the images this request writes are too large for their format, judged from the header
+// before anything is decoded; nothing when they fit.
+std::optional<std::string> SizeProblem(const RenderRequest& r, const PrnHeader& header) {
     const std::string sOut = r.eWhat == What::kAllLayers ? "layer." + r.sFormat : r.sOutput;
     const int nChannels = r.eWhat == What::kComposite ? 3 : 1;
-    const PreviewSize size = OutputSize(r, *header);
+    const PreviewSize size = OutputSize(r, header);
     return ImageWriteSizeProblem(ImageExtension(sOut), size.nWidth, size.nHeight,
                                  WrittenChannels(sOut, nChannels));
 }
@@ -224,6 +231,18 @@ bool FitsFormat(const std::string& sPath, const cv::Mat& image) {
     auto sProblem = ImageContentProblem(sPath, image);
     if (sProblem) Fail(sPath, *sProblem);
     return !sProblem;
+}
+
+// Makes the folder of --layers all as part of the set, which takes it away again unless the set
+// is committed; false when it cannot be made, with the reason told.
+bool MakeFolders(AtomicFileSet& files, const std::string& sFolder) {
+    try {
+        files.CreateFolders(sFolder);
+        return true;
+    } catch (const CFileException& e) {
+        Fail(sFolder, "cannot make the folder: " + SystemReason(e));
+        return false;
+    }
 }
 
 std::string LayerPath(const RenderRequest& r, std::uint32_t k) {
@@ -344,14 +363,9 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
         nMask |= 1u << k;
     reader.SelectLayers(nMask);
 
-    if (r.eWhat == What::kAllLayers) {
-        std::error_code ec;
-        fs::create_directories(r.sOutput, ec);
-        if (ec || !fs::is_directory(r.sOutput))
-            return Fail(r.sOutput, "cannot make the folder: " +
-                                       (ec ? ec.message() : std::string("not a folder")));
-    }
-    AtomicFileSet files; // every file or none: dropped unless committed
+    AtomicFileSet files; // every file or none, and the folders made for them: dropped unless
+                         // committed
+    if (r.eWhat == What::kAllLayers && !MakeFolders(files, r.sOutput)) return kExitFailed;
     std::vector<std::string> paths;
     if (r.eWhat == What::kAllLayers)
         for (std::uint32_t k : layers)
@@ -498,7 +512,15 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
 int RunRender(const CliArgs& args, Progress& progress) {
     const RenderRequest r = ParseRequest(args);
     if (r.eWhat == What::kSeparated) return RenderSeparated(r, progress);
-    if (auto sProblem = SizeProblem(r)) return Fail(r.sOutput, *sProblem);
+    if (const std::optional<PrnHeader> header = AcceptedHeader(r.sInput)) {
+        if (r.eWhat == What::kAllLayers) {
+            std::vector<std::string> paths;
+            for (std::uint32_t k = 0; k < header->nColor; ++k)
+                paths.push_back(LayerPath(r, k));
+            RequireDistinctFiles(r.sInput, paths);
+        }
+        if (auto sProblem = SizeProblem(r, *header)) return Fail(r.sOutput, *sProblem);
+    }
     if (Streams(r) || r.IsPreview()) return RenderStreaming(r, progress);
     PrnReadResult read = ReadPrn(r.sInput, progress);
     if (!read.bOk) {
@@ -550,12 +572,8 @@ int RunRender(const CliArgs& args, Progress& progress) {
         const auto pathOf = [&](int k) { return LayerPath(r, static_cast<std::uint32_t>(k)); };
         for (int k = 0; k < nColor; ++k)
             if (!FitsFormat(pathOf(k), layers[k])) return kExitFailed;
-        std::error_code ec;
-        fs::create_directories(r.sOutput, ec);
-        if (ec || !fs::is_directory(r.sOutput))
-            return Fail(r.sOutput, "cannot make the folder: " +
-                                       (ec ? ec.message() : std::string("not a folder")));
         AtomicFileSet files; // every layer's file or none: dropped unless committed
+        if (!MakeFolders(files, r.sOutput)) return kExitFailed;
         for (int k = 0; k < nColor; ++k)
             if (!Save(pathOf(k), layers[k], progress, &files)) return kExitFailed;
         try {

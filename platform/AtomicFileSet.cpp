@@ -4,6 +4,7 @@
 #include "platform/CFileException.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <set>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -52,6 +53,26 @@ void PutBack(const Replacements& files, const std::vector<std::string>& backups,
 
 } // namespace
 
+void AtomicFileSet::CreateFolders(const std::string& sPath) {
+    std::filesystem::path folder;
+    for (const std::filesystem::path& part : std::filesystem::path(sPath)) {
+        folder /= part;
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) throw CFileException(ENOTDIR, CString(folder.string()));
+            continue;
+        }
+        if (errno != ENOENT) throw CFileException(errno, CString(folder.string()));
+        if (::mkdir(folder.c_str(), 0777) != 0) {
+            // Made meanwhile by someone else: theirs to keep.
+            if (errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue;
+            throw CFileException(errno, CString(folder.string()));
+        }
+        m_madeFolders.push_back(folder.string());
+    }
+}
+
 CFile& AtomicFileSet::Create(const std::string& sPath) {
     auto file = std::make_unique<CFile>();
     CFileException error;
@@ -91,6 +112,7 @@ void AtomicFileSet::Commit() {
     }
     for (const std::string& sBackup : backups)
         if (!sBackup.empty()) ::unlink(sBackup.c_str());
+    m_madeFolders.clear(); // the new files are in: their folders stay
     for (const std::unique_ptr<AtomicReplacement>& file : files) {
         if (file->InPlace())
             file->Commit();
@@ -101,4 +123,8 @@ void AtomicFileSet::Commit() {
 
 void AtomicFileSet::Abort() noexcept {
     m_files.clear();
+    // Innermost first; a folder that is not empty (someone else's files) stays.
+    for (auto it = m_madeFolders.rbegin(); it != m_madeFolders.rend(); ++it)
+        ::rmdir(it->c_str());
+    m_madeFolders.clear();
 }

@@ -64,6 +64,27 @@ TEST_F(WriteSafetyTest, AllLayersReplaceTheOldFilesTogether) {
     }
 }
 
+// A set that fails takes away the folders it made for its files, and only those: here the files
+// outgrow the size limit the shell sets (with SIGXFSZ ignored, a write past it fails with EFBIG).
+TEST_F(WriteSafetyTest, AllLayersFailingTakeAwayTheFoldersTheyMade) {
+    std::vector<cv::Mat> noise(3, cv::Mat(120, 160, CV_8UC1));
+    cv::RNG rng(17);
+    for (cv::Mat& layer : noise) {
+        layer = cv::Mat(120, 160, CV_8UC1);
+        rng.fill(layer, cv::RNG::UNIFORM, 0, 256);
+    }
+    WritePrn("job.prn", noise);
+    fs::create_directory(m_dir.Path() / "kept");
+    const std::string sCommand = "trap '' XFSZ; ulimit -f 8; exec '" +
+                                 std::string(TINTARIUM_CLI_PATH) +
+                                 "' render job.prn --layers all -o kept/made/inner";
+    CliResult r = RunProgram("/bin/sh", {"-c", sCommand});
+    EXPECT_EQ(r.nStatus, 1) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "cannot write")) << r.sErr;
+    EXPECT_TRUE(fs::is_directory(m_dir.Path() / "kept"));
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "kept/made"));
+}
+
 // A file the unprivileged user may or may not write, and whether writing it succeeds.
 struct PermissionCase {
     const char* pName;

@@ -113,4 +113,38 @@ TEST_F(AtomicFileSetTest, TwoNamesOfOneFileAreRefused) {
     EXPECT_EQ(Contents(m_dir.Path()), before);
 }
 
+// The folders a set makes for its files are part of it: they stay when it commits and go when it
+// does not, while a folder that was there before stays either way.
+class AtomicFileSetFolderTest : public AtomicFileSetTest,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AtomicFileSetFolderTest, MadeFoldersStayOnlyWhenTheSetCommits) {
+    const bool bCommit = GetParam();
+    fs::create_directory(Path("there"));
+    {
+        AtomicFileSet set;
+        set.CreateFolders(Path("there/made/inner").string());
+        EXPECT_TRUE(fs::is_directory(Path("there/made/inner")));
+        WriteInto(set.Create(Path("there/made/inner/job.png").string()), "new");
+        if (bCommit) set.Commit();
+    }
+    EXPECT_TRUE(fs::is_directory(Path("there")));
+    EXPECT_EQ(fs::exists(Path("there/made/inner/job.png")), bCommit);
+    EXPECT_EQ(fs::exists(Path("there/made")), bCommit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, AtomicFileSetFolderTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Committed" : "Dropped"; });
+
+TEST_F(AtomicFileSetTest, FolderUnderAFileIsRefused) {
+    AtomicFileSet set;
+    try {
+        set.CreateFolders(Path(std::string(kNames[0]) + "/inner").string());
+        ADD_FAILURE() << "a folder was made under a file";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_lOsError, ENOTDIR);
+    }
+    EXPECT_EQ(FileBytes(Path(kNames[0])), "old 0");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/AtomicReplacement.h"
 
 #include "platform/CFileException.h"
+#include "platform/TemporaryNames.h"
 
 #include <cerrno>
 #include <climits>
@@ -141,7 +142,7 @@ void AtomicReplacement::OpenTemporary(Temporary eTemporary, bool bExists) {
     }
     // This file system makes no unnamed files: a named one it is, removed unless committed.
     int fd = -1;
-    m_staged = LinkUnderFreshName(
+    const std::string sStaged = LinkUnderFreshName(
         m_target,
         [&fd, nCreateMode](const char* pName) {
             fd = ::open(pName, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, nCreateMode);
@@ -149,6 +150,7 @@ void AtomicReplacement::OpenTemporary(Temporary eTemporary, bool bExists) {
         },
         m_path);
     m_fd = fd;
+    NameStaged(sStaged);
     m_bNamedTemporary = true;
 }
 
@@ -168,7 +170,7 @@ void AtomicReplacement::Stage() {
     if (m_bStaged) return;
     const std::string sProcName = "/proc/self/fd/" + std::to_string(m_fd);
     const int fd = m_fd;
-    m_staged = LinkUnderFreshName(
+    const std::string sStaged = LinkUnderFreshName(
         m_target,
         [&sProcName, fd](const char* pName) {
             if (::linkat(AT_FDCWD, sProcName.c_str(), AT_FDCWD, pName, AT_SYMLINK_FOLLOW) == 0)
@@ -178,8 +180,20 @@ void AtomicReplacement::Stage() {
             return ::linkat(fd, "", AT_FDCWD, pName, AT_EMPTY_PATH);
         },
         m_path);
+    NameStaged(sStaged);
     m_bNamedTemporary = true;
     m_bStaged = true;
+}
+
+void AtomicReplacement::NameStaged(const std::string& sStaged) {
+    m_staged = sStaged;
+    m_nStagedHandle = TemporaryNames::Add(m_staged);
+}
+
+void AtomicReplacement::ForgetStagedName() noexcept {
+    TemporaryNames::Release(m_nStagedHandle);
+    m_nStagedHandle = -1;
+    m_staged.clear();
 }
 
 void AtomicReplacement::Commit() {
@@ -209,11 +223,11 @@ void AtomicReplacement::Discard() noexcept {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     if (!m_staged.empty()) ::unlink(m_staged.c_str());
-    m_staged.clear();
+    ForgetStagedName();
 }
 
 void AtomicReplacement::ForgetStaged() noexcept {
-    m_staged.clear();
+    ForgetStagedName();
     Discard();
 }
 

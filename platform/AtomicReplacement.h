@@ -7,7 +7,8 @@
 // A symbolic link is followed to the file it names, so the link stays and its file is replaced.
 // A character device or a FIFO is written in place (there is nothing to rename over); other
 // special files and folders are refused. A hard-linked target is replaced under the given name
-// only: its other names keep the old content.
+// only: its other names keep the old content. A named temporary is removed when the process is
+// stopped by SIGTERM, SIGINT or SIGHUP (see TemporaryNames).
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -53,10 +54,14 @@ private:
     void OpenInPlace();
     void OpenTemporary(Temporary eTemporary, bool bExists);
     void CopyOwnerAndMode() const;
+    // The temporary's name, recorded for removal should the process be stopped by a signal.
+    void NameStaged(const std::string& sStaged);
+    void ForgetStagedName() noexcept;
 
-    std::string m_path;   // as given, for messages
-    std::string m_target; // symbolic links followed
-    std::string m_staged; // the temporary's name once it has one
+    std::string m_path;       // as given, for messages
+    std::string m_target;     // symbolic links followed
+    std::string m_staged;     // the temporary's name once it has one
+    int m_nStagedHandle = -1; // of m_staged among the names removed on a signal
     int m_fd = -1;
     bool m_bInPlace = false;
     bool m_bTargetExisted = false;

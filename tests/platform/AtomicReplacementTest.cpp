@@ -202,4 +202,54 @@ TEST_F(SpecialTargetTest, KilledWriteLeavesOnlyTheOldFile) {
     EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"job.prn"});
 }
 
+// Stopped by a signal that can be caught, a write leaves no temporary under any name, whether
+// it was a named one from the start (file systems without unnamed files) or just staged, and the
+// process still dies by that signal.
+struct StopCase {
+    const char* pName;
+    int nSignal;
+    Temporary eTemporary;
+    bool bStaged; // given its temporary name before the signal
+};
+
+class StoppedWriteTest : public ::testing::TestWithParam<StopCase> {
+protected:
+    ScratchDir m_dir{"stopped-write"};
+};
+
+TEST_P(StoppedWriteTest, LeavesOnlyTheOldFile) {
+    const StopCase& c = GetParam();
+    if (c.eTemporary == Temporary::kUnnamedWherePossible && !UnnamedFilesWork(m_dir.Path()))
+        GTEST_SKIP() << "the scratch folder's file system makes no unnamed temporary files";
+    const fs::path target = m_dir.Path() / "job.prn";
+    WriteFileBytes(target, "old");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        AtomicReplacement replacement(target.string(), c.eTemporary);
+        const std::string sBlock(1 << 16, 'x');
+        if (::write(replacement.Fd(), sBlock.data(), sBlock.size()) < 0) ::_exit(1);
+        if (c.bStaged) replacement.Stage();
+        if (Names(m_dir.Path()).size() != 2) ::_exit(3); // the temporary has a name
+        ::raise(c.nSignal);
+        ::_exit(2);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == c.nSignal) << nStatus;
+    EXPECT_EQ(FileBytes(target), "old");
+    EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"job.prn"});
+}
+
+const StopCase kStopCases[] = {
+    {"TermNamed", SIGTERM, Temporary::kNamed, false},
+    {"IntNamed", SIGINT, Temporary::kNamed, false},
+    {"HupNamed", SIGHUP, Temporary::kNamed, false},
+    {"TermNamedStaged", SIGTERM, Temporary::kNamed, true},
+    {"TermUnnamedStaged", SIGTERM, Temporary::kUnnamedWherePossible, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedWriteTest, ::testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
 } // namespace

@@ -1,12 +1,14 @@
 #include "cli/Diagnostics.h"
 
+#include "cli/EscapedText.h"
+
 #include <cstdio>
 #include <cstring>
 
 void PrintError(std::string_view sCommand, std::string_view sText) {
     std::string sLine = "tintarium-cli";
     if (!sCommand.empty()) sLine.append(" ").append(sCommand);
-    sLine.append(": ").append(sText).append("\n");
+    sLine.append(": ").append(PrintableText(sText)).append("\n");
     std::fputs(sLine.c_str(), stderr);
 }
 

@@ -2,6 +2,7 @@
 #include "cli/Command.h"
 #include "cli/Counted.h"
 #include "cli/CoverageAccumulator.h"
+#include "cli/EscapedText.h"
 #include "cli/HeaderReport.h"
 #include "cli/InkCoverage.h"
 #include "cli/JsonWriter.h"
@@ -97,7 +98,7 @@ std::string Row(const std::string& sLabel, const std::string& sValue) {
 }
 
 std::string FormatText(const InfoReport& r) {
-    std::string s = "file " + r.sPath + "\n";
+    std::string s = "file " + PrintableText(r.sPath) + "\n";
     if (!r.check) return s;
     const HeaderReport& check = *r.check;
     s += Row("file size", Counted(check.FileSize(), "byte"));
@@ -316,6 +317,11 @@ std::string FormatJson(const InfoReport& r) {
 // sRefusal when they cannot be had for it.
 std::optional<SelectionAccumulator> PlanStats(const StatsRequest& request, const PrnHeader& h,
                                               std::string& sRefusal) {
+    if (h.nColor < 1 || h.nColor > kPrnMaxLayers) {
+        sRefusal = "ink figures need 1 to " + std::to_string(kPrnMaxLayers) +
+                   " layers; the file has " + std::to_string(h.nColor);
+        return std::nullopt;
+    }
     // A limit given must be one the layers can reach; the default stays 300 whatever they are.
     const std::uint32_t nLimit = request.nLimitPercent.value_or(300);
     if (request.nLimitPercent && nLimit > 100 * h.nColor) {

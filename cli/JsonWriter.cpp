@@ -3,67 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at p (at most n bytes), or 0 when it is invalid.
-size_t Utf8Length(const unsigned char* p, size_t n) {
-    unsigned char c = p[0];
-    size_t nLen = c < 0x80           ? 1
-                  : (c >> 5) == 0x6  ? 2
-                  : (c >> 4) == 0xE  ? 3
-                  : (c >> 3) == 0x1E ? 4
-                                     : 0;
-    if (nLen == 0 || nLen > n) return 0;
-    std::uint32_t cp = nLen == 1 ? c : c & (0x7F >> nLen);
-    for (size_t i = 1; i < nLen; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[nLen] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return nLen;
-}
-
-} // namespace
-
-std::string JsonEscape(std::string_view sText) {
-    std::string sOut;
-    sOut.reserve(sText.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(sText.data());
-    size_t n = sText.size();
-    for (size_t i = 0; i < n;) {
-        unsigned char c = p[i];
-        if (c == '"' || c == '\\') {
-            sOut += '\\';
-            sOut += static_cast<char>(c);
-        } else if (c == '\n') {
-            sOut += "\\n";
-        } else if (c == '\t') {
-            sOut += "\\t";
-        } else if (c == '\r') {
-            sOut += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            sOut += buf;
-        } else if (c >= 0x80) {
-            size_t nLen = Utf8Length(p + i, n - i);
-            if (nLen == 0) {
-                sOut += "\\ufffd";
-                ++i;
-                continue;
-            }
-            sOut.append(sText.substr(i, nLen));
-            i += nLen;
-            continue;
-        } else {
-            sOut += static_cast<char>(c);
-        }
-        ++i;
-    }
-    return sOut;
-}
-
 void JsonWriter::NewLine() {
     m_sOut += '\n';
     m_sOut.append(2 * m_levels.size(), ' ');

@@ -1,5 +1,7 @@
 #pragma once
 // A small writer of indented JSON text: objects, arrays, strings, numbers, booleans and null.
+#include "cli/EscapedText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +41,3 @@ private:
     std::vector<Level> m_levels;
     bool m_bAfterKey = false;
 };
-
-// The text as the body of a JSON string (quotes not included).
-std::string JsonEscape(std::string_view sText);

@@ -1,5 +1,7 @@
 #include "cli/Progress.h"
 
+#include "cli/EscapedText.h"
+
 #include <unistd.h>
 
 Progress Progress::ForStandardError(bool bAsked) {
@@ -42,7 +44,7 @@ void Progress::Finish() {
 }
 
 void Progress::Draw(const std::string& sText) {
-    std::fprintf(m_pOut, m_bTerminal ? "\r\033[K%s" : "%s\n", sText.c_str());
+    std::fprintf(m_pOut, m_bTerminal ? "\r\033[K%s" : "%s\n", PrintableText(sText).c_str());
     std::fflush(m_pOut);
     m_lastDraw = Clock::now();
     m_bLineShown = true;

@@ -115,6 +115,18 @@ const BadOutputCase kBadOutputCases[] = {
      "--format xyz: no image format is known by the extension '.xyz'",
      "out",
      "short.prn"},
+    {"AllLayersFormatLeavingTheFolder",
+     {"render", "short.prn", "--layers", "all", "-o", "out", "--format", "../../x"},
+     2,
+     "--format: expected an extension such as png (letters and digits), got '../../x'",
+     "out",
+     "short.prn"},
+    {"AllLayersFormatWithTwoDots",
+     {"render", "short.prn", "--layers", "all", "-o", "out", "--format", "..png"},
+     2,
+     "--format: expected an extension such as png (letters and digits), got '..png'",
+     "out",
+     "short.prn"},
     {"GreyLayerAsPbm",
      {"render", "good.prn", "--layer", "3", "-o", "l.pbm"},
      1,
@@ -314,6 +326,31 @@ TEST_F(CliMessagesTest, MissingFileGetsTheSystemsReasonInOneLine) {
     EXPECT_EQ(r.nStatus, 1);
     EXPECT_EQ(r.sErr, "tintarium-cli info: missing.prn: cannot open the file: No such file or "
                       "directory\n");
+}
+
+// A file name can hold any byte but the slash and NUL: what would steer a terminal (escape
+// sequences, carriage returns, C1 controls) is printed escaped, in messages and progress lines.
+TEST_F(CliMessagesTest, ControlCharactersOfFileNamesAreEscaped) {
+    const std::string sName = "bad\x1b[2J\r\xc2\x9bname.prn";
+    CliResult missing = Run({"info", sName});
+    EXPECT_EQ(missing.nStatus, 1);
+    EXPECT_TRUE(Contains(missing.sErr, "bad\\u001b[2J\\r\\u009bname.prn: cannot open the file"))
+        << missing.sErr;
+    WritePrn(sName, KnownLayers());
+    CliResult info = Run({"info", sName, "--progress"});
+    ASSERT_EQ(info.nStatus, 0) << info.sErr;
+    EXPECT_TRUE(Contains(info.sOut, "file bad\\u001b[2J\\r\\u009bname.prn\n")) << info.sOut;
+    for (const std::string& s : {missing.sErr, info.sOut, info.sErr})
+        EXPECT_EQ(s.find_first_of("\x1b\r"), std::string::npos) << s;
+}
+
+// The figures of a selection need layers to measure: a file without any says so in words.
+TEST_F(CliMessagesTest, RegionOfAFileWithoutLayersIsRefusedInWords) {
+    WriteRaw("n0.prn", MakeHeader(10, 10, 0, 8), 0);
+    CliResult r = Run({"info", "n0.prn", "--region", "0,0,5,5"});
+    EXPECT_EQ(r.nStatus, 1) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, "n0.prn: ink figures need 1 to 8 layers; the file has 0\n"))
+        << r.sErr;
 }
 
 TEST_F(CliMessagesTest, OneOfAThingIsSingular) {

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
+#include "prn/PrnMessages.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -124,10 +125,16 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {
         CFile cf;
         PrnHeader header{};
         const char* pszRefusal = nullptr;
-        if (OpenPrnFile(cf, CString(sPath), header, pszRefusal))
+        if (OpenPrnFile(cf, CString(sPath), header, pszRefusal)) {
             memory.nHeldBytes = InspectorAddedBytes(static_cast<int>(header.nWidth),
                                                     static_cast<int>(header.nHeight),
                                                     static_cast<int>(header.nColor));
+        } else if (!pszRefusal) {
+            // The reader refuses more layers than a job holds without a word; started alone,
+            // the inspector is all the user sees, so it says why.
+            AfxMessageBox(CString(PrnMessage::kTooManyLayers));
+            return 1;
+        }
     } catch (const CFileException&) {
     }
     if (!prnFile.Read(CString(sPath), nColor, request.nColorBit, request.nDpiX, request.nDpiY,

@@ -1,6 +1,6 @@
 #include "cli/Diagnostics.h"
 
-#include "cli/EscapedText.h"
+#include "platform/EscapedText.h"
 
 #include <cstdio>
 #include <cstring>

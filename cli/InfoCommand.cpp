@@ -2,16 +2,16 @@
 #include "cli/Command.h"
 #include "cli/Counted.h"
 #include "cli/CoverageAccumulator.h"
-#include "cli/EscapedText.h"
 #include "cli/HeaderReport.h"
 #include "cli/InkCoverage.h"
-#include "cli/JsonWriter.h"
 #include "cli/PrnIo.h"
 #include "inspect/InkOrder.h"
 #include "inspect/SelectionAccumulator.h"
 #include "inspect/StatsReport.h"
 #include "platform/CFileException.h"
+#include "platform/EscapedText.h"
 #include "platform/FileKind.h"
+#include "platform/JsonWriter.h"
 #include "prn/DotCodes.h"
 
 #include <cctype>
@@ -159,68 +159,6 @@ std::string FormatText(const InfoReport& r) {
             s += "  " + sWarning + "\n";
     }
     return s;
-}
-
-void WriteTotalJson(JsonWriter& json, const TotalInkStats& t) {
-    json.BeginObject();
-    json.Key("max_percent");
-    json.Number(t.dMaxPercent, 4);
-    json.Key("above_limit_dots");
-    json.Unsigned(t.nAboveDots);
-    json.Key("above_limit_percent");
-    json.Number(t.dAbovePercent, 4);
-    json.EndObject();
-}
-
-// The region figures with the keys and decimals of the inspector's saved statistics.
-void WriteStatsJson(JsonWriter& json, const SelectionStats& st, const InkOrder& order) {
-    const auto mmOrNull = [&](const std::optional<double>& d) {
-        d ? json.Number(*d, 3) : json.Null();
-    };
-    json.BeginObject();
-    json.Key("region");
-    json.BeginObject();
-    json.Key("x");
-    json.Integer(st.rect.nX);
-    json.Key("y");
-    json.Integer(st.rect.nY);
-    json.Key("width");
-    json.Integer(st.rect.nWidth);
-    json.Key("height");
-    json.Integer(st.rect.nHeight);
-    json.Key("dots");
-    json.Unsigned(st.nDots);
-    json.Key("width_mm");
-    mmOrNull(st.dWidthMm);
-    json.Key("height_mm");
-    mmOrNull(st.dHeightMm);
-    json.EndObject();
-    json.Key("window");
-    json.Integer(st.nWindow);
-    json.Key("tac_limit_percent");
-    json.Integer(st.nLimitPercent);
-    json.Key("layers");
-    json.BeginArray();
-    for (std::size_t l = 0; l < st.layers.size(); ++l) {
-        json.BeginObject();
-        json.Key("index");
-        json.Unsigned(l);
-        json.Key("ink");
-        json.String(StatsLayerName(l, order));
-        json.Key("mean_ink_percent");
-        json.Number(st.layers[l].dMeanInkPercent, 4);
-        json.Key("inked_percent");
-        json.Number(st.layers[l].dInkedPercent, 4);
-        json.EndObject();
-    }
-    json.EndArray();
-    json.Key("total_ink");
-    WriteTotalJson(json, st.total);
-    if (st.firstFour) {
-        json.Key("total_ink_layers_0_3");
-        WriteTotalJson(json, *st.firstFour);
-    }
-    json.EndObject();
 }
 
 std::string FormatJson(const InfoReport& r) {

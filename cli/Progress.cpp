@@ -1,6 +1,6 @@
 #include "cli/Progress.h"
 
-#include "cli/EscapedText.h"
+#include "platform/EscapedText.h"
 
 #include <unistd.h>
 

@@ -15,20 +15,21 @@ std::string Fixed(double d, int nDecimals) {
     return buf;
 }
 
-std::string MmOrNull(const std::optional<double>& d) {
-    return d ? Fixed(*d, 3) : "null";
-}
-
 std::string TotalText(const char* pTitle, const TotalInkStats& t, const SelectionStats& s) {
     return std::string(pTitle) + ": max " + Fixed(t.dMaxPercent, 2) + " %, above " +
            std::to_string(s.nLimitPercent) + " %: " + Fixed(t.dAbovePercent, 2) + " % of dots (" +
            std::to_string(t.nAboveDots) + ")\n";
 }
 
-std::string TotalJson(const TotalInkStats& t) {
-    return "{\"max_percent\": " + Fixed(t.dMaxPercent, 4) +
-           ", \"above_limit_dots\": " + std::to_string(t.nAboveDots) +
-           ", \"above_limit_percent\": " + Fixed(t.dAbovePercent, 4) + "}";
+void WriteTotalJson(JsonWriter& json, const TotalInkStats& t) {
+    json.BeginObject(JsonWriter::Layout::kInline);
+    json.Key("max_percent");
+    json.Number(t.dMaxPercent, 4);
+    json.Key("above_limit_dots");
+    json.Unsigned(t.nAboveDots);
+    json.Key("above_limit_percent");
+    json.Number(t.dAbovePercent, 4);
+    json.EndObject();
 }
 
 } // namespace
@@ -51,23 +52,59 @@ std::string StatsAsText(const SelectionStats& s, const InkOrder& order) {
     return sText;
 }
 
-std::string StatsAsJson(const SelectionStats& s, const InkOrder& order) {
-    const DotRect& r = s.rect;
-    std::string j =
-        "{\n  \"region\": {\"x\": " + std::to_string(r.nX) + ", \"y\": " + std::to_string(r.nY) +
-        ", \"width\": " + std::to_string(r.nWidth) + ", \"height\": " + std::to_string(r.nHeight) +
-        ", \"dots\": " + std::to_string(s.nDots) + ", \"width_mm\": " + MmOrNull(s.dWidthMm) +
-        ", \"height_mm\": " + MmOrNull(s.dHeightMm) + "},\n";
-    j += "  \"window\": " + std::to_string(s.nWindow) +
-         ",\n  \"tac_limit_percent\": " + std::to_string(s.nLimitPercent) + ",\n  \"layers\": [";
-    for (std::size_t l = 0; l < s.layers.size(); ++l) {
-        j += l ? ",\n    " : "\n    ";
-        j += "{\"index\": " + std::to_string(l) + ", \"ink\": \"" + StatsLayerName(l, order) +
-             "\", \"mean_ink_percent\": " + Fixed(s.layers[l].dMeanInkPercent, 4) +
-             ", \"inked_percent\": " + Fixed(s.layers[l].dInkedPercent, 4) + "}";
+void WriteStatsJson(JsonWriter& json, const SelectionStats& st, const InkOrder& order) {
+    const auto mmOrNull = [&](const std::optional<double>& d) {
+        d ? json.Number(*d, 3) : json.Null();
+    };
+    json.BeginObject();
+    json.Key("region");
+    json.BeginObject(JsonWriter::Layout::kInline);
+    json.Key("x");
+    json.Integer(st.rect.nX);
+    json.Key("y");
+    json.Integer(st.rect.nY);
+    json.Key("width");
+    json.Integer(st.rect.nWidth);
+    json.Key("height");
+    json.Integer(st.rect.nHeight);
+    json.Key("dots");
+    json.Unsigned(st.nDots);
+    json.Key("width_mm");
+    mmOrNull(st.dWidthMm);
+    json.Key("height_mm");
+    mmOrNull(st.dHeightMm);
+    json.EndObject();
+    json.Key("window");
+    json.Integer(st.nWindow);
+    json.Key("tac_limit_percent");
+    json.Integer(st.nLimitPercent);
+    json.Key("layers");
+    json.BeginArray();
+    for (std::size_t l = 0; l < st.layers.size(); ++l) {
+        json.BeginObject(JsonWriter::Layout::kInline);
+        json.Key("index");
+        json.Unsigned(l);
+        json.Key("ink");
+        json.String(StatsLayerName(l, order));
+        json.Key("mean_ink_percent");
+        json.Number(st.layers[l].dMeanInkPercent, 4);
+        json.Key("inked_percent");
+        json.Number(st.layers[l].dInkedPercent, 4);
+        json.EndObject();
     }
-    j += "\n  ],\n  \"total_ink\": " + TotalJson(s.total);
-    if (s.firstFour) j += ",\n  \"total_ink_layers_0_3\": " + TotalJson(*s.firstFour);
-    j += "\n}\n";
-    return j;
+    json.EndArray();
+    json.Key("total_ink");
+    WriteTotalJson(json, st.total);
+    if (st.firstFour) {
+        json.Key("total_ink_layers_0_3");
+        WriteTotalJson(json, *st.firstFour);
+    }
+    json.EndObject();
+}
+
+std::string StatsAsJson(const SelectionStats& stats, const InkOrder& order) {
+    std::string sJson;
+    JsonWriter json(sJson);
+    WriteStatsJson(json, stats, order);
+    return sJson;
 }

@@ -2,6 +2,7 @@
 // The selection figures as text for people (and the clipboard) and as JSON for programs.
 #include "inspect/InkOrder.h"
 #include "inspect/SelectionStats.h"
+#include "platform/JsonWriter.h"
 
 #include <string>
 
@@ -12,3 +13,6 @@ std::string StatsLayerName(std::size_t nLayer, const InkOrder& order);
 // Layer names come from the ink order for layers 0-3; layers 4-7 are extra inks.
 std::string StatsAsText(const SelectionStats& stats, const InkOrder& order = InkOrder());
 std::string StatsAsJson(const SelectionStats& stats, const InkOrder& order = InkOrder());
+// The same JSON object as the value at the writer's place (the key already written, if any).
+void WriteStatsJson(JsonWriter& json, const SelectionStats& stats,
+                    const InkOrder& order = InkOrder());

@@ -1,6 +1,6 @@
 // The parts of the tool that carry its own logic: JSON text and the progress line.
-#include "cli/JsonWriter.h"
 #include "cli/Progress.h"
+#include "platform/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,30 @@ TEST(JsonWriterTest, NestsWithCommasAndIndentation) {
     json.Null();
     json.EndObject();
     EXPECT_EQ(s, "{\n  \"a\": [\n    -1,\n    2.50\n  ],\n  \"b\": [],\n  \"c\": null\n}\n");
+}
+
+TEST(JsonWriterTest, InlineObjectsStayOnTheirLineWithEverythingInside) {
+    std::string s;
+    JsonWriter json(s);
+    json.BeginObject();
+    json.Key("row");
+    json.BeginObject(JsonWriter::Layout::kInline);
+    json.Key("x");
+    json.Integer(1);
+    json.Key("list");
+    json.BeginArray();
+    json.String("a");
+    json.Bool(true);
+    json.EndArray();
+    json.EndObject();
+    json.Key("rows");
+    json.BeginArray();
+    json.BeginObject(JsonWriter::Layout::kInline);
+    json.EndObject();
+    json.EndArray();
+    json.EndObject();
+    EXPECT_EQ(
+        s, "{\n  \"row\": {\"x\": 1, \"list\": [\"a\", true]},\n  \"rows\": [\n    {}\n  ]\n}\n");
 }
 
 std::string Captured(std::FILE* pFile) {

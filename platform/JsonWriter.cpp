@@ -1,4 +1,4 @@
-#include "cli/JsonWriter.h"
+#include "platform/JsonWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,22 +13,28 @@ void JsonWriter::BeforeValue() {
         m_bAfterKey = false;
         return;
     }
-    if (!m_levels.empty()) {
-        if (m_levels.back().nCount++ > 0) m_sOut += ',';
-        NewLine();
+    if (m_levels.empty()) return;
+    Level& level = m_levels.back();
+    if (level.bInline) {
+        if (level.nCount++ > 0) m_sOut += ", ";
+        return;
     }
+    if (level.nCount++ > 0) m_sOut += ',';
+    NewLine();
 }
 
-void JsonWriter::Open(char c) {
+void JsonWriter::Open(char c, Layout eLayout) {
     BeforeValue();
     m_sOut += c;
-    m_levels.push_back({c == '{', 0});
+    const bool bInline =
+        eLayout == Layout::kInline || (!m_levels.empty() && m_levels.back().bInline);
+    m_levels.push_back({c == '{', 0, bInline});
 }
 
 void JsonWriter::Close(char c) {
-    bool bEmpty = m_levels.back().nCount == 0;
+    const Level level = m_levels.back();
     m_levels.pop_back();
-    if (!bEmpty) NewLine();
+    if (level.nCount > 0 && !level.bInline) NewLine();
     m_sOut += c;
     if (m_levels.empty()) m_sOut += '\n';
 }

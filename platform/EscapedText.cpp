@@ -1,4 +1,4 @@
-#include "cli/EscapedText.h"
+#include "platform/EscapedText.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 // A small writer of indented JSON text: objects, arrays, strings, numbers, booleans and null.
-#include "cli/EscapedText.h"
+#include "platform/EscapedText.h"
 
 #include <cstdint>
 #include <string>
@@ -11,9 +11,12 @@ class JsonWriter {
 public:
     explicit JsonWriter(std::string& sOut) : m_sOut(sOut) {}
 
-    void BeginObject() { Open('{'); }
+    // An object or array laid out on lines of their own, one value a line, or inline: on the
+    // line where it starts, its values separated by ", " (and every value inside it inline too).
+    enum class Layout { kLines, kInline };
+    void BeginObject(Layout eLayout = Layout::kLines) { Open('{', eLayout); }
     void EndObject() { Close('}'); }
-    void BeginArray() { Open('['); }
+    void BeginArray(Layout eLayout = Layout::kLines) { Open('[', eLayout); }
     void EndArray() { Close(']'); }
     // Names the next value of the enclosing object.
     void Key(std::string_view sKey);
@@ -29,13 +32,14 @@ public:
 
 private:
     void BeforeValue();
-    void Open(char c);
+    void Open(char c, Layout eLayout);
     void Close(char c);
     void NewLine();
 
     struct Level {
         bool bObject;
         int nCount;
+        bool bInline;
     };
     std::string& m_sOut;
     std::vector<Level> m_levels;

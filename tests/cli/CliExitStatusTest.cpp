@@ -115,7 +115,8 @@ TEST_P(CliHelpTest, HelpGoesToStandardOutputAndSucceeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliHelpTest,
-                         ::testing::Values("info", "render", "separate", "testchart"));
+                         ::testing::Values("info", "render", "separate", "testchart"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(CliFixture, ToolHelpListsEveryCommand) {
     CliResult r = Run({"--help"});

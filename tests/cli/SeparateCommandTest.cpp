@@ -127,7 +127,8 @@ TEST_P(SeparateDitherTest, DitheringKeepsTheMeanInk) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, SeparateDitherTest, ::testing::Values(1, 2, 4));
+INSTANTIATE_TEST_SUITE_P(Depths, SeparateDitherTest, ::testing::Values(1, 2, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "Bits"; });
 
 struct HugeImageCase {
     const char* pName;

@@ -41,7 +41,8 @@ TEST_P(TestchartDepthTest, WritesFourLayersOfTheAskedSize) {
     EXPECT_GT(total->dAbove300Percent, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, TestchartDepthTest, ::testing::Values(1u, 2u, 4u, 8u));
+INSTANTIATE_TEST_SUITE_P(Depths, TestchartDepthTest, ::testing::Values(1u, 2u, 4u, 8u),
+                         [](const auto& info) { return std::to_string(info.param) + "Bits"; });
 
 TEST_F(CliFixture, TestchartDefaultIsTheDocumentedForm) {
     ASSERT_EQ(Run({"testchart", "-o", "default.prn"}).nStatus, 0);

@@ -78,7 +78,8 @@ TEST_P(CmykToRgbLayerCount, UsesOnlyTheFirstFourLayers) {
     EXPECT_TRUE(SamePlanes(fromMore, fromFour));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, CmykToRgbLayerCount, testing::Range(5, 9));
+INSTANTIATE_TEST_SUITE_P(Layers, CmykToRgbLayerCount, testing::Range(5, 9),
+                         [](const auto& info) { return std::to_string(info.param) + "Layers"; });
 
 class CmykToRgbRefusal : public testing::TestWithParam<BadPlanesCase> {};
 

@@ -9,7 +9,7 @@
 // A process that links the entry points in has them; elsewhere these stay null.
 #pragma weak tintarium_codec_has_writer
 #pragma weak tintarium_codec_encode
-#pragma weak tintarium_codec_read_colour
+#pragma weak tintarium_codec_decode_colour
 
 #ifndef TINTARIUM_CODEC_MODULE
 #define TINTARIUM_CODEC_MODULE "tintarium-codecs.so"
@@ -30,6 +30,11 @@ Function* Resolve(void* pModule, const char* pszName, const std::filesystem::pat
         sReason =
             module.string() + " is not the module this program needs (it lacks " + pszName + ")";
     return pFunction;
+}
+
+// A status the interface does not define: the module is not what this program expects.
+std::string UnknownStatusText(int nStatus) {
+    return "the codecs module failed (status " + std::to_string(nStatus) + ")";
 }
 
 } // namespace
@@ -61,8 +66,8 @@ std::optional<ImageCodecs> ImageCodecs::LoadModule(const std::filesystem::path& 
         Resolve<int(const char*)>(pModule, "tintarium_codec_has_writer", module, sReason);
     codecs.m_pfnEncode = Resolve<int(const char*, const cv::Mat*, std::vector<unsigned char>*)>(
         pModule, "tintarium_codec_encode", module, sReason);
-    codecs.m_pfnReadColour = Resolve<int(const char*, cv::Mat*)>(
-        pModule, "tintarium_codec_read_colour", module, sReason);
+    codecs.m_pfnDecodeColour = Resolve<int(const unsigned char*, std::size_t, cv::Mat*)>(
+        pModule, "tintarium_codec_decode_colour", module, sReason);
     if (!sReason.empty()) return std::nullopt;
     if (const int nVersion = pfnVersion(); nVersion != kCodecInterfaceVersion) {
         sReason = module.string() + " is of another version of this program (interface " +
@@ -78,7 +83,7 @@ std::optional<ImageCodecs> ImageCodecs::Load(std::string& sReason) {
         ImageCodecs linked;
         linked.m_pfnHasWriter = tintarium_codec_has_writer;
         linked.m_pfnEncode = tintarium_codec_encode;
-        linked.m_pfnReadColour = tintarium_codec_read_colour;
+        linked.m_pfnDecodeColour = tintarium_codec_decode_colour;
         return linked;
     }
     std::error_code error;
@@ -108,21 +113,43 @@ const ImageCodecs& ImageCodecs::Get(const std::string& sPurpose) {
 }
 
 bool ImageCodecs::HasWriter(const std::string& sExt) const {
-    return m_pfnHasWriter(sExt.c_str()) == kCodecOk;
+    const int nStatus = m_pfnHasWriter(sExt.c_str());
+    if (nStatus != kCodecOk && nStatus != kCodecRefused)
+        throw CodecsFailed("the " + sExt + " format: " + UnknownStatusText(nStatus));
+    return nStatus == kCodecOk;
 }
 
 bool ImageCodecs::Encode(const std::string& sExt, const cv::Mat& image,
                          std::vector<unsigned char>& encoded) const {
+    encoded.clear();
     const int nStatus = m_pfnEncode(sExt.c_str(), &image, &encoded);
-    if (nStatus == kCodecOutOfMemory) throw std::bad_alloc();
-    return nStatus == kCodecOk;
+    switch (nStatus) {
+    case kCodecOk:
+        if (encoded.empty())
+            throw CodecsFailed("the " + sExt +
+                               " format: the codecs module reported the image encoded but gave no "
+                               "bytes for it");
+        return true;
+    case kCodecOutOfMemory:
+        throw std::bad_alloc();
+    case kCodecRefused:
+    case kCodecNoMemory:
+    case kCodecFailed:
+        return false;
+    default:
+        throw CodecsFailed("the " + sExt + " format: " + UnknownStatusText(nStatus));
+    }
 }
 
-cv::Mat ImageCodecs::ReadColour(const std::string& sPath, std::string& sProblem) const {
+cv::Mat ImageCodecs::DecodeColour(const std::vector<unsigned char>& bytes,
+                                  std::string& sProblem) const {
     cv::Mat image;
-    switch (m_pfnReadColour(sPath.c_str(), &image)) {
+    const int nStatus = m_pfnDecodeColour(bytes.data(), bytes.size(), &image);
+    switch (nStatus) {
     case kCodecOk:
-        return image;
+        if (!image.empty()) return image;
+        sProblem = "the codecs module reported the image decoded but gave no image";
+        break;
     case kCodecOutOfMemory:
         throw std::bad_alloc();
     case kCodecRefused:
@@ -131,8 +158,11 @@ cv::Mat ImageCodecs::ReadColour(const std::string& sPath, std::string& sProblem)
     case kCodecNoMemory:
         sProblem = "out of memory while decoding the image";
         break;
-    default:
+    case kCodecFailed:
         sProblem = "the image codecs cannot decode this image (damaged, or larger than they allow)";
+        break;
+    default:
+        sProblem = UnknownStatusText(nStatus);
         break;
     }
     return {};

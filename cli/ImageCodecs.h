@@ -4,6 +4,8 @@
 // shared libraries would cost every start of the tool tens of milliseconds and megabytes, even
 // `--version`. A process that links the module's entry points in (the tests and benchmarks, which
 // run the commands in their own process) uses those instead.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <optional>
@@ -18,21 +20,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The module answered in a way it must not: a status it does not define, or success without a
+// result. The text names the format concerned and what the module did.
+class CodecsFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class ImageCodecs {
 public:
     // The codecs, loaded on the first call; sPurpose says what needs them ("the .bmp format") for
     // the message of CodecsUnavailable, thrown when they cannot be loaded (then and later).
     static const ImageCodecs& Get(const std::string& sPurpose);
 
-    // Whether a codec writes the extension sExt (".bmp").
+    // Whether a codec writes the extension sExt (".bmp"). Throws CodecsFailed.
     bool HasWriter(const std::string& sExt) const;
     // Encodes the image in the format of sExt; false when the codec refuses it or throws. Throws
-    // std::bad_alloc when memory runs out.
+    // std::bad_alloc when memory runs out, CodecsFailed when the module gives an unknown status
+    // or no bytes for an image it says it encoded.
     bool Encode(const std::string& sExt, const cv::Mat& image,
                 std::vector<unsigned char>& encoded) const;
-    // The image file as 8-bit BGR; empty with the reason in sProblem when no codec reads it.
-    // Throws std::bad_alloc when memory runs out.
-    cv::Mat ReadColour(const std::string& sPath, std::string& sProblem) const;
+    // The image file whose bytes are given, as 8-bit BGR; empty with the reason in sProblem when
+    // no codec decodes it (or the module fails). Throws std::bad_alloc when memory runs out.
+    cv::Mat DecodeColour(const std::vector<unsigned char>& bytes, std::string& sProblem) const;
+
+    // The most bytes DecodeColour takes: the codecs hold them as one row of a matrix.
+    static constexpr std::uint64_t kMaxDecodeBytes = 0x7FFFFFFF;
 
 private:
     ImageCodecs() = default;
@@ -48,5 +61,5 @@ private:
 
     int (*m_pfnHasWriter)(const char*) = nullptr;
     int (*m_pfnEncode)(const char*, const cv::Mat*, std::vector<unsigned char>*) = nullptr;
-    int (*m_pfnReadColour)(const char*, cv::Mat*) = nullptr;
+    int (*m_pfnDecodeColour)(const unsigned char*, std::size_t, cv::Mat*) = nullptr;
 };

@@ -8,19 +8,25 @@
 #include "cli/PrnIo.h"
 #include "cli/QuietStandardError.h"
 #include "cli/RefusalTexts.h"
+#include "cli/WholeFileReader.h"
 #include "color/PlaneInterleaving.h"
-#include "platform/CFile.h"
 #include "platform/FileKind.h"
+#include "platform/base/CheckedSize.h"
 #include "prn/CPrnFile.h"
+
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
-// The image as 8-bit colour; empty with the reason in sProblem when the codecs cannot read it,
-// or cannot be loaded. What the codecs print goes nowhere: the reason is told in the tool's words.
-cv::Mat ReadColourImage(const std::string& sPath, std::string& sProblem) {
+// The image file's bytes decoded as 8-bit colour; empty with the reason in sProblem when the
+// codecs cannot decode them, or cannot be loaded. What the codecs print goes nowhere: the reason
+// is told in the tool's words.
+cv::Mat DecodeColourImage(const std::vector<unsigned char>& bytes, std::string& sProblem) {
     try {
         QuietStandardError quiet;
-        return ImageCodecs::Get("reading images").ReadColour(sPath, sProblem);
+        return ImageCodecs::Get("reading images").DecodeColour(bytes, sProblem);
     } catch (const CodecsUnavailable& e) {
         sProblem = e.what();
         return {};
@@ -40,37 +46,39 @@ int RunSeparate(const CliArgs& args, Progress& progress) {
     const unsigned nColorBit = args.Has("bits") ? ParseColorBit(*args.Value("bits")) : 8;
     const Dpi dpi = args.Has("dpi") ? ParseDpi(*args.Value("dpi")) : Dpi{};
 
-    std::uint64_t nInputSize = 0;
-    {
-        // Opening it first gives the system's reason when the image cannot be read at all; a
-        // FIFO or device is refused before the image library would wait on it.
-        if (KindOfFile(CString(sInput)) == FileKind::kOther) {
-            PrintError("separate", sInput + ": " + RefusalText::kNotRegularFile);
-            return kExitFailed;
-        }
-        CFile file;
-        CFileException error;
-        if (!file.Open(CString(sInput), CFile::modeRead | CFile::typeBinary, &error)) {
-            PrintError("separate", sInput + ": cannot open: " + SystemReason(error));
-            return kExitFailed;
-        }
-        nInputSize = file.GetLength();
-    }
+    const auto fail = [&](const std::string& sText) {
+        PrintError("separate", sInput + ": " + sText);
+        return kExitFailed;
+    };
+    // A FIFO or device is refused before anything would wait on it.
+    if (KindOfFile(CString(sInput)) == FileKind::kOther) return fail(RefusalText::kNotRegularFile);
     // The header's size is checked first: the codecs refuse larger images only with a bare error
     // of their own, and layers made from them would reach 2^31 bytes.
-    if (const auto dims = ReadImageDimensions(sInput))
-        if (auto sProblem = ImageReadSizeProblem(dims->nWidth, dims->nHeight)) {
-            PrintError("separate", sInput + ": " + *sProblem);
-            return kExitFailed;
-        }
-    progress.Begin("reading " + sInput, nInputSize * 8);
-    std::string sProblem;
-    cv::Mat image = ReadColourImage(sInput, sProblem);
-    progress.Finish();
-    if (image.empty()) {
-        PrintError("separate", sInput + ": " + sProblem);
-        return kExitFailed;
+    const std::optional<ImageDimensions> dims = ReadImageDimensions(sInput);
+    if (dims)
+        if (auto sProblem = ImageReadSizeProblem(dims->nWidth, dims->nHeight))
+            return fail(*sProblem);
+    // The file is read here, with plain reads, and decoded from memory: the codecs opening it
+    // themselves could map it, and a mapped file that shrinks kills the process. The decoded
+    // image (three bytes a pixel) is held beside the file's bytes while they are decoded.
+    const std::uint64_t nImageBytes = dims
+                                          ? CheckedProduct(dims->nWidth, dims->nHeight, 3)
+                                                .value_or(std::numeric_limits<std::uint64_t>::max())
+                                          : 0;
+    WholeFileReader file;
+    if (auto sProblem = file.Open(sInput, ImageCodecs::kMaxDecodeBytes, nImageBytes))
+        return fail(*sProblem);
+    progress.Begin("reading " + sInput, file.Length() * 8);
+    std::vector<unsigned char> bytes;
+    if (auto sProblem = file.Read(bytes)) {
+        progress.Finish();
+        return fail(*sProblem);
     }
+    std::string sProblem;
+    cv::Mat image = DecodeColourImage(bytes, sProblem);
+    progress.Finish();
+    std::vector<unsigned char>().swap(bytes);
+    if (image.empty()) return fail(sProblem);
 
     progress.Begin("separating inks", image.total() * 4);
     std::vector<cv::Mat> planes;
@@ -110,6 +118,7 @@ const Command kSeparateCommand{
     "separates it into cyan, magenta, yellow and black with full grey-component replacement\n"
     "(black takes all the darkness the three primaries share), and writes the four layers as\n"
     "OUT.prn in that order. An existing OUT.prn is replaced only once the whole file is written.\n"
+    "IN is read whole into memory (up to 2 GiB - 1, after the memory check) and decoded there.\n"
     "An image of more than 2^30 pixels (or 2^20 a side) is refused from its header before it is\n"
     "decoded; OPENCV_IO_MAX_IMAGE_PIXELS (up to 2^31 - 1), OPENCV_IO_MAX_IMAGE_WIDTH and\n"
     "OPENCV_IO_MAX_IMAGE_HEIGHT in the environment raise these limits.\n"

@@ -4,11 +4,12 @@
 // format of theirs. Both sides are built together and link the same OpenCV core, so cv::Mat and
 // std::vector cross the boundary; exceptions never do: every entry point catches them and reports
 // a status instead.
+#include <cstddef>
 #include <opencv2/core.hpp>
 #include <vector>
 
 // The interface these declarations describe; a module answering another number is refused.
-constexpr int kCodecInterfaceVersion = 1;
+constexpr int kCodecInterfaceVersion = 2;
 
 // What an entry point reports.
 enum CodecStatus : int {
@@ -28,6 +29,8 @@ TINTARIUM_CODEC_API int tintarium_codec_has_writer(const char* pszExt);
 // Encodes the image in the format of pszExt into *pEncoded.
 TINTARIUM_CODEC_API int tintarium_codec_encode(const char* pszExt, const cv::Mat* pImage,
                                                std::vector<unsigned char>* pEncoded);
-// Reads the image file at pszPath as 8-bit BGR into *pImage; kCodecRefused when no codec can read
-// it.
-TINTARIUM_CODEC_API int tintarium_codec_read_colour(const char* pszPath, cv::Mat* pImage);
+// Decodes the image file whose nBytes bytes are at pBytes as 8-bit BGR into *pImage; kCodecRefused
+// when no codec can read it. The caller reads the file itself: a codec that opened it could map
+// it, and a mapped file that shrinks while it is decoded kills the process with SIGBUS.
+TINTARIUM_CODEC_API int tintarium_codec_decode_colour(const unsigned char* pBytes,
+                                                      std::size_t nBytes, cv::Mat* pImage);

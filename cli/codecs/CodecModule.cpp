@@ -2,6 +2,7 @@
 // into a status, since no exception may leave a C function.
 #include "cli/codecs/CodecEntryPoints.h"
 
+#include <limits>
 #include <new>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
@@ -39,9 +40,15 @@ int tintarium_codec_encode(const char* pszExt, const cv::Mat* pImage,
     return Guarded([&] { return cv::imencode(pszExt, *pImage, *pEncoded); });
 }
 
-int tintarium_codec_read_colour(const char* pszPath, cv::Mat* pImage) {
+int tintarium_codec_decode_colour(const unsigned char* pBytes, std::size_t nBytes,
+                                  cv::Mat* pImage) {
     return Guarded([&] {
-        *pImage = cv::imread(pszPath, cv::IMREAD_COLOR);
+        // The codecs take the bytes as one row of a matrix, whose width is an int.
+        if (nBytes == 0 || nBytes > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            return false;
+        const cv::Mat bytes(1, static_cast<int>(nBytes), CV_8UC1,
+                            const_cast<unsigned char*>(pBytes));
+        *pImage = cv::imdecode(bytes, cv::IMREAD_COLOR);
         return !pImage->empty();
     });
 }

@@ -35,7 +35,7 @@ _tintarium_cli() {
             COMPREPLY=($(compgen -W "CMYK KCMY KCYM" -- "$cur"))
             return
             ;;
-        --layer | --dpi | --size | --fit | --scale)
+        --layer | --dpi | --size | --fit | --scale | --page)
             return
             ;;
         --window)
@@ -55,7 +55,7 @@ _tintarium_cli() {
     case $command in
         info) options="--json --region --window --tac-limit --inks" ;;
         render) options="--layer --composite --layers --separated --output -o --format --fit --square-dots --scale --keep-depth --inks" ;;
-        import) options="--output -o --bits --dither" ;;
+        import) options="--output -o --bits --dither --dpi --page" ;;
         separate) options="--output -o --bits --dpi --invert --dither" ;;
         testchart) options="--output -o --size --bits --dpi" ;;
         help)

@@ -2,6 +2,7 @@
 // does not fit in the memory the process may have (a memory cgroup's limit, an address-space
 // limit) is refused with the figures and exit status 1 instead of the process being killed.
 #include "CliFixture.h"
+#include "CraftedTiff.h"
 
 #include "prn/CPrnFile.h"
 #include "tests/support/FileBytes.h"
@@ -508,6 +509,32 @@ TEST_F(CliImportLimitTest, ImportsAJobFourTimesTheMemoryItMayHave) {
         }
         EXPECT_TRUE(bSame && a.eof() && b.eof()) << "differs near byte " << nAt;
     }
+}
+
+// A TIFF whose data does carry its size but whose one row, decoded, needs more memory than the
+// process may have (2^27 dots of 8 inks at 1 bit: 128 MiB of samples, a sparse file, 1 GiB of
+// decoded dots) is refused with the figures before the band is allocated.
+TEST_F(CliImportLimitTest, RefusesARowThatDoesNotFitWithTheFigures) {
+#ifdef TINTARIUM_SANITIZED
+    GTEST_SKIP() << "the sanitizer reserves terabytes of shadow address space, so an "
+                    "address-space limit cannot be tested in this build";
+#endif
+    constexpr std::uint32_t kWidth = 1u << 27;
+    const std::string sIfd = CraftedTiff::Separated(kWidth, 1, 8, 1)
+                                 .Strips({std::string(8, '\0')}, std::vector<std::uint32_t>{kWidth})
+                                 .Bytes();
+    WriteBytes("wide.tif", sIfd);
+    fs::resize_file(PathOf("wide.tif"), 8 + std::uint64_t{kWidth});
+    const GuardedResult r = RunGuarded(m_dir.Path(), {"import", "wide.tif", "-o", "out.prn"}, [] {
+        const rlimit limit{512 * kMiB, 512 * kMiB};
+        return ::setrlimit(RLIMIT_AS, &limit) == 0;
+    });
+    ASSERT_TRUE(r.status) << "the tool was killed or hung; stderr: " << r.sErr;
+    EXPECT_EQ(*r.status, 1) << r.sErr;
+    EXPECT_TRUE(
+        Contains(r.sErr, "wide.tif: not enough memory to open this file: it needs 1.2 GB, "))
+        << r.sErr;
+    EXPECT_FALSE(fs::exists(PathOf("out.prn")));
 }
 
 } // namespace

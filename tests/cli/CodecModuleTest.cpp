@@ -1,11 +1,12 @@
 // The image codecs are a module loaded only by the commands that need them: copies of the program
 // in folders with and without the module show that it is found where an installation puts it,
 // that every format the tool writes itself works without it, and that a command needing it fails
-// cleanly when it is missing or damaged.
+// cleanly when it is missing, damaged or answers wrongly.
 #include "CliFixture.h"
 
 #include "tests/support/FileBytes.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
 #include <memory>
@@ -61,6 +62,8 @@ protected:
             InstalledFolder(root / "usr" / "bin") / sModule);
         Lay(root / "damaged" / "tintarium-cli", root / "damaged" / sModule, "not a module");
         Lay(root / "foreign" / "tintarium-cli", root / "foreign" / sModule, {}, ForeignLibrary());
+        Lay(root / "stand-in" / "tintarium-cli", root / "stand-in" / sModule, {},
+            TINTARIUM_STAND_IN_CODEC_MODULE_PATH);
     }
     static void TearDownTestSuite() { s_pPrograms.reset(); }
 
@@ -191,6 +194,59 @@ const NeedsModuleCase kNeedsModuleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NeedsModuleTest, ::testing::ValuesIn(kNeedsModuleCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
+// A module that answers wrongly, as the stand-in is told to, and what the tool must say.
+struct FaultyModuleCase {
+    const char* pName;
+    const char* pBehaviour; // TINTARIUM_STAND_IN_CODECS
+    std::vector<std::string> args;
+    const char* pOutput;
+    const char* pSays;
+};
+
+class FaultyModuleTest : public CodecModuleTest,
+                         public ::testing::WithParamInterface<FaultyModuleCase> {
+protected:
+    void TearDown() override { ::unsetenv("TINTARIUM_STAND_IN_CODECS"); }
+};
+
+// Success without a result, or a status the interface does not define, is a failure with its
+// reason: never an empty file, an empty reason, or a reason that blames the format.
+TEST_P(FaultyModuleTest, FailsWithTheReasonAndWritesNothing) {
+    const FaultyModuleCase& c = GetParam();
+    ASSERT_EQ(::setenv("TINTARIUM_STAND_IN_CODECS", c.pBehaviour, 1), 0);
+    const CliResult r = RunCopy("stand-in", c.args);
+    EXPECT_EQ(r.nStatus, 1) << r.sErr;
+    EXPECT_TRUE(Contains(r.sErr, c.pSays)) << r.sErr;
+    EXPECT_FALSE(fs::exists(PathOf(c.pOutput)));
+}
+
+const FaultyModuleCase kFaultyModuleCases[] = {
+    {"EncoderGivesNoBytes",
+     "no-result",
+     {"render", "job.prn", "--layer", "0", "-o", "l.bmp"},
+     "l.bmp",
+     "render: the .bmp format: the codecs module reported the image encoded but gave no bytes "
+     "for it"},
+    {"EncoderGivesUnknownStatus",
+     "unknown-status",
+     {"render", "job.prn", "--layer", "0", "-o", "l.bmp"},
+     "l.bmp",
+     "render: the .bmp format: the codecs module failed (status 99)"},
+    {"DecoderGivesNoImage",
+     "no-result",
+     {"separate", "photo.png", "-o", "photo.prn"},
+     "photo.prn",
+     "separate: photo.png: the codecs module reported the image decoded but gave no image"},
+    {"DecoderGivesUnknownStatus",
+     "unknown-status",
+     {"separate", "photo.png", "-o", "photo.prn"},
+     "photo.prn",
+     "separate: photo.png: the codecs module failed (status 99)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultyModuleTest, ::testing::ValuesIn(kFaultyModuleCases),
                          [](const auto& info) { return std::string(info.param.pName); });
 
 } // namespace

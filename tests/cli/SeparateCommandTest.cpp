@@ -2,8 +2,11 @@
 #include "CliFixture.h"
 
 #include "cli/Dither.h"
+#include "cli/WholeFileReader.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
+#include "tests/support/AvailableMemoryOverride.h"
+#include "tests/support/FileBytes.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -102,6 +105,65 @@ TEST_F(SeparateCommandTest, ResolutionIsWrittenAsGiven) {
     EXPECT_EQ(b.nDpiY, 1440);
     ASSERT_EQ(Run({"separate", "colours.png", "-o", "c.prn"}).nStatus, 0);
     EXPECT_EQ(ReadFile(PathOf("c.prn")).nDpiX, 720);
+}
+
+// The image is read by the tool and decoded from memory, a TIFF as any other format.
+TEST_F(SeparateCommandTest, TiffInputIsDecodedFromMemory) {
+    ASSERT_TRUE(cv::imwrite(PathOf("colours.tif"), KnownColours()));
+    ASSERT_TRUE(cv::imwrite(PathOf("colours.png"), KnownColours()));
+    const CliResult r = Run({"separate", "colours.tif", "-o", "tif.prn"});
+    ASSERT_EQ(r.nStatus, 0) << r.sErr;
+    ASSERT_EQ(Run({"separate", "colours.png", "-o", "png.prn"}).nStatus, 0);
+    EXPECT_EQ(FileBytes(PathOf("tif.prn")), FileBytes(PathOf("png.prn")));
+}
+
+// What separate reads its image with: the whole file with plain reads, after the memory check.
+class WholeFileReaderTest : public CliFixture {
+protected:
+    void SetUp() override { WriteBytes("image.bin", std::string(1u << 20, '\x5a')); }
+};
+
+// A file that shrinks between opening and reading is a read error, not a half-read image.
+TEST_F(WholeFileReaderTest, FileThatShrankAfterOpeningIsAReadError) {
+    WholeFileReader reader;
+    ASSERT_FALSE(reader.Open(PathOf("image.bin"), 1u << 30, 0));
+    EXPECT_EQ(reader.Length(), 1u << 20);
+    std::filesystem::resize_file(PathOf("image.bin"), 1000);
+    std::vector<unsigned char> bytes;
+    const std::optional<std::string> problem = reader.Read(bytes);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(*problem, "the file shrank while it was read (1000 bytes read, 1048576 when it was "
+                        "opened)");
+}
+
+TEST_F(WholeFileReaderTest, FileThatGrewAfterOpeningIsRefused) {
+    WholeFileReader reader;
+    ASSERT_FALSE(reader.Open(PathOf("image.bin"), 1u << 30, 0));
+    std::filesystem::resize_file(PathOf("image.bin"), 2u << 20);
+    std::vector<unsigned char> bytes;
+    const std::optional<std::string> problem = reader.Read(bytes);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(*problem, "the file changed while it was read (2097152 bytes now, 1048576 when it "
+                        "was opened)");
+}
+
+// The file's bytes and what is held beside them go through the memory check; a file longer than
+// the decoder takes is refused by its length.
+TEST_F(WholeFileReaderTest, RefusesWhatDoesNotFitBeforeReading) {
+    {
+        AvailableMemoryOverride memory(64u << 20);
+        WholeFileReader reader;
+        const std::optional<std::string> problem =
+            reader.Open(PathOf("image.bin"), 1u << 30, 100u << 20);
+        ASSERT_TRUE(problem);
+        EXPECT_TRUE(Contains(*problem, "not enough memory to open this file: it needs 118.6 MB, "
+                                       "64.0 MB available"))
+            << *problem;
+    }
+    WholeFileReader reader;
+    const std::optional<std::string> problem = reader.Open(PathOf("image.bin"), 1000, 0);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(*problem, "a file of 1048576 bytes is more than can be decoded (1000 bytes at most)");
 }
 
 class SeparateDitherTest : public CliFixture, public ::testing::WithParamInterface<int> {};

@@ -113,10 +113,11 @@ TEST_F(SeparatedTiffTest, ImportRefusesWhatItCannotTakeSayingWhatItFound) {
     const struct {
         const char* pszFile;
         const char* pszSays;
-    } kCases[] = {{"rgb.tif", "not a separated image (photometric interpretation 2"},
-                  {"tiled.tif", "stored in tiles"},
-                  {"planes.tif", "each ink stored as a plane of its own"},
-                  {"text.tif", "not a TIFF that can be read"}};
+    } kCases[] = {
+        {"rgb.tif", "not a separated image (found: RGB; a separated image holds one ink a sample)"},
+        {"tiled.tif", "stored in tiles"},
+        {"planes.tif", "each ink stored as a plane of its own"},
+        {"text.tif", "not a TIFF that can be read"}};
     for (const auto& c : kCases) {
         const CliResult r = Run({"import", c.pszFile, "-o", "out.prn"});
         EXPECT_EQ(r.nStatus, 1) << c.pszFile;

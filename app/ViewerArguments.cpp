@@ -1,5 +1,7 @@
 #include "app/ViewerArguments.h"
 
+#include "platform/base/VectorLevel.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -122,5 +124,5 @@ std::string ViewerArguments::HelpText() {
 }
 
 std::string ViewerArguments::VersionText() {
-    return "tintarium " TINTARIUM_VERSION "\n";
+    return "tintarium " TINTARIUM_VERSION "\n" + VectorLevelReport() + "\n";
 }

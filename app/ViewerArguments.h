@@ -20,6 +20,6 @@ struct ViewerArguments {
     static ViewerArguments Parse(std::span<const std::string> words);
     // The text printed by --help (also the source of the manual page).
     static std::string HelpText();
-    // One line: the program's name and version.
+    // Two lines: the program's name and version, then the vector level its kernels run at.
     static std::string VersionText();
 };

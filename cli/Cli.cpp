@@ -4,6 +4,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/RefusalTexts.h"
 #include "platform/CFileException.h"
+#include "platform/base/VectorLevel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -134,7 +135,8 @@ int RunCli(std::span<const std::string> words) {
         return kExitOk;
     }
     if (sFirst == "--version") {
-        std::fputs("tintarium-cli " TINTARIUM_VERSION "\n", stdout);
+        std::fputs(("tintarium-cli " TINTARIUM_VERSION "\n" + VectorLevelReport() + "\n").c_str(),
+                   stdout);
         return kExitOk;
     }
     if (sFirst == "help") {

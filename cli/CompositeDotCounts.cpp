@@ -1,6 +1,7 @@
 #include "cli/CompositeDotCounts.h"
 
 #include "cli/LaneFold.h"
+#include "platform/base/VectorVariants.h"
 
 #include <algorithm>
 #include <bit>
@@ -65,17 +66,17 @@ inline std::uint64_t KindWord(const CountKind& kind, const std::uint8_t* pInk,
 }
 
 // A word of 64 dots, or a vector of such words, loaded from stored bytes and stored back.
-template <typename W> inline void Load(W& w, const void* p) {
+template <typename W> TINTARIUM_INLINE_LOOP void Load(W& w, const void* p) {
     std::memcpy(&w, p, sizeof w);
 }
-template <typename W> inline void Store(void* p, const W& w) {
+template <typename W> TINTARIUM_INLINE_LOOP void Store(void* p, const W& w) {
     std::memcpy(p, &w, sizeof w);
 }
 
 // The bits of count q in one row at byte nByte, given its black bits: inks[n] is ink n's row.
 template <bool bInkOrBlack, typename W>
-inline void CountBits(W& bits, const std::uint8_t* const (&inks)[4], int q, std::size_t nByte,
-                      const W& black) {
+TINTARIUM_INLINE_LOOP void CountBits(W& bits, const std::uint8_t* const (&inks)[4], int q,
+                                     std::size_t nByte, const W& black) {
     const CountKind& kind = CountKinds(bInkOrBlack)[q];
     if (kind.nInk == kBlack) {
         bits = black;
@@ -90,9 +91,9 @@ inline void CountBits(W& bits, const std::uint8_t* const (&inks)[4], int q, std:
 // word j to the counters (per count kSlices slices of nWords words), a word or a vector of words
 // at once. Each ink's row is loaded once for all the counts it takes part in.
 template <bool bInkOrBlack, int nRows, typename W>
-inline void AddCountWords(const std::uint8_t* const (&first)[4],
-                          const std::uint8_t* const (&second)[4], std::size_t j,
-                          std::uint64_t* pSlices, std::size_t nWords) {
+TINTARIUM_INLINE_LOOP void AddCountWords(const std::uint8_t* const (&first)[4],
+                                         const std::uint8_t* const (&second)[4], std::size_t j,
+                                         std::uint64_t* pSlices, std::size_t nWords) {
     static_assert(kSlices == 4, "the counters are written out four bits deep");
     constexpr int nCounts = bInkOrBlack ? std::size(kInkOrBlack) : std::size(kEveryCount);
     const std::size_t nByte = 8 * j;
@@ -133,14 +134,10 @@ inline void AddCountWords(const std::uint8_t* const (&first)[4],
 }
 
 // AddCountWords for words 0 to nWhole - 1, four at a time in a vector and the rest one by one.
-// Compiled twice, for the baseline processor and for one with 256-bit vectors, and picked when
-// the program loads.
 template <bool bInkOrBlack, int nRows>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddRowCounts(const std::uint8_t* const (&first)[4], const std::uint8_t* const (&second)[4],
-                  std::size_t nWhole, std::uint64_t* pSlices, std::size_t nWords) {
+TINTARIUM_INLINE_LOOP void
+AddRowCountsLoop(const std::uint8_t* const (&first)[4], const std::uint8_t* const (&second)[4],
+                 std::size_t nWhole, std::uint64_t* pSlices, std::size_t nWords) {
     using Words4 = std::uint64_t __attribute__((vector_size(32)));
     // Copies the stores to the counters cannot reach, so the rows stay in registers.
     const std::uint8_t* const inks[4] = {first[0], first[1], first[2], first[3]};
@@ -150,6 +147,15 @@ void AddRowCounts(const std::uint8_t* const (&first)[4], const std::uint8_t* con
         AddCountWords<bInkOrBlack, nRows, Words4>(inks, nextInks, j, pSlices, nWords);
     for (; j < nWhole; ++j)
         AddCountWords<bInkOrBlack, nRows, std::uint64_t>(inks, nextInks, j, pSlices, nWords);
+}
+
+// The same compiled for the baseline processor and for one with 256-bit vectors, the one the
+// vector level chooses.
+template <bool bInkOrBlack, int nRows>
+void AddRowCounts(const std::uint8_t* const (&first)[4], const std::uint8_t* const (&second)[4],
+                  std::size_t nWhole, std::uint64_t* pSlices, std::size_t nWords) {
+    VectorVariants<&AddRowCountsLoop<bInkOrBlack, nRows>>::Run(first, second, nWhole, pSlices,
+                                                               nWords);
 }
 
 } // namespace

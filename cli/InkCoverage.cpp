@@ -1,6 +1,7 @@
 #include "cli/InkCoverage.h"
 
 #include "platform/base/ParallelRows.h"
+#include "platform/base/VectorVariants.h"
 
 #include <algorithm>
 #include <bit>
@@ -172,8 +173,8 @@ struct InkLevels {
     std::uint64_t nAny1 = 0, nAny2 = 0, nAny3 = 0;
     std::uint64_t nAbove = 0; // dots with all four inks: 4 x 255 > 3 x 255
 
-    void Add(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d,
-             std::uint64_t& nAny4) {
+    TINTARIUM_INLINE_LOOP void Add(std::uint64_t a, std::uint64_t b, std::uint64_t c,
+                                   std::uint64_t d, std::uint64_t& nAny4) {
         const std::uint64_t all = a & b & c & d;
         nAny4 |= all;
         nAbove += static_cast<std::uint64_t>(std::popcount(all));
@@ -183,15 +184,9 @@ struct InkLevels {
     }
 };
 
-} // namespace
-
-// Compiled twice, with and without the processor's popcount instruction, and picked when the
-// program loads: the baseline instruction set has none.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-void AddPackedOneBitRow(const std::uint8_t* const* ppRows, std::uint32_t nLayers,
-                        std::size_t nBytes, std::size_t nWidth, DotSums* pSums, InkSums* pTotal) {
+TINTARIUM_INLINE_LOOP void AddPackedRow(const std::uint8_t* const* ppRows, std::uint32_t nLayers,
+                                        std::size_t nBytes, std::size_t nWidth, DotSums* pSums,
+                                        InkSums* pTotal) {
     constexpr std::uint32_t kMaxLayers = 8;
     nLayers = std::min(nLayers, kMaxLayers);
     const std::size_t nDotBytes = std::min(nBytes, (nWidth + 7) / 8);
@@ -255,4 +250,13 @@ void AddPackedOneBitRow(const std::uint8_t* const* ppRows, std::uint32_t nLayers
         pTotal->nMax = std::max(pTotal->nMax, nInks * 255);
         pTotal->nAbove += levels.nAbove;
     }
+}
+
+} // namespace
+
+// Compiled for the baseline and, with the processor's popcount instruction, for AVX2: the baseline
+// instruction set has no popcount.
+void AddPackedOneBitRow(const std::uint8_t* const* ppRows, std::uint32_t nLayers,
+                        std::size_t nBytes, std::size_t nWidth, DotSums* pSums, InkSums* pTotal) {
+    VectorVariants<&AddPackedRow>::Run(ppRows, nLayers, nBytes, nWidth, pSums, pTotal);
 }

@@ -1,23 +1,19 @@
 #include "cli/LaneFold.h"
 
+#include "platform/base/VectorVariants.h"
+
 #include <bit>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(TINTARIUM_X86_VECTORS)
 #include <immintrin.h>
-#define TINTARIUM_LANE_FOLD_AVX512 1
 #endif
 
 namespace {
 
 // One lane and one input a pass, one slice at a time.
-// Compiled twice, with and without the processor's popcount instruction, and picked when the
-// program loads: the baseline instruction set has none.
 template <int nSlices>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-void FoldPlainOf(const FoldInput& input, int nLanes, const FoldRow& row, std::uint64_t* pSums,
-                 std::uint64_t* pNextSums) {
+TINTARIUM_INLINE_LOOP void FoldPlainOf(const FoldInput& input, int nLanes, const FoldRow& row,
+                                       std::uint64_t* pSums, std::uint64_t* pNextSums) {
     const auto wordAt = [&](std::uint32_t w, int b, int q) {
         return input.pWords[(std::size_t{w} * nSlices + b) * kFoldLanes + q];
     };
@@ -56,8 +52,8 @@ void FoldPlainOf(const FoldInput& input, int nLanes, const FoldRow& row, std::ui
     }
 }
 
-void FoldPlain(const FoldInput& input, int nLanes, const FoldRow& row, std::uint64_t* pSums,
-               std::uint64_t* pNextSums) {
+TINTARIUM_INLINE_LOOP void FoldPlain(const FoldInput& input, int nLanes, const FoldRow& row,
+                                     std::uint64_t* pSums, std::uint64_t* pNextSums) {
     switch (input.nSlices) {
     case 1:
         return FoldPlainOf<1>(input, nLanes, row, pSums, pNextSums);
@@ -70,13 +66,20 @@ void FoldPlain(const FoldInput& input, int nLanes, const FoldRow& row, std::uint
     }
 }
 
-#if defined(TINTARIUM_LANE_FOLD_AVX512)
-const bool kHaveAvx512Popcount =
-    __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vpopcntdq");
+// The counts and the edge, a lane and an input at a time.
+TINTARIUM_INLINE_LOOP void FoldBoth(const FoldInput& counts, const FoldInput& edge, int nLanes,
+                                    const FoldRow& row, std::uint64_t* pSums,
+                                    std::uint64_t* pNextSums) {
+    if (counts.pWords) FoldPlain(counts, nLanes, row, pSums, pNextSums);
+    if (edge.pWords) FoldPlain(edge, nLanes, row, pSums, pNextSums);
+}
 
-#define TINTARIUM_AVX512                                                                           \
-    __attribute__((target("avx512f,avx512dq,avx512vl,avx512vpopcntdq"), always_inline))
+// Compiled for the baseline and, with the processor's popcount instruction, for AVX2: the
+// baseline instruction set has none.
+using PlainFold = VectorVariants<&FoldBoth>;
+
+#if defined(TINTARIUM_X86_VECTORS)
+#define TINTARIUM_AVX512 TINTARIUM_TARGET_AVX512 __attribute__((always_inline))
 
 // The operations the fold needs on a vector of lanes, V: eight in 512 bits, or the first four in
 // 256 bits where no more are counted (the narrower vectors go through more of the processor's
@@ -184,9 +187,9 @@ TINTARIUM_AVX512 inline void AddWeighted(std::uint64_t* pSum, V vFactorA, V vA, 
 // The counts of a and, where bEdge, of b (one slice) in one pass: the marks, the columns and the
 // sums are visited once for both.
 template <class Op, int nSlices, bool bEdge, bool bNarrow>
-__attribute__((target("avx512f,avx512dq,avx512vl,avx512vpopcntdq"))) void
-FoldAvx512Of(const FoldInput& a, const FoldInput& b, const FoldRow& row, std::uint64_t* pSums,
-             std::uint64_t* pNextSums) {
+TINTARIUM_TARGET_AVX512 void FoldAvx512Of(const FoldInput& a, const FoldInput& b,
+                                          const FoldRow& row, std::uint64_t* pSums,
+                                          std::uint64_t* pNextSums) {
     using V = typename Op::V;
     const V vZero = Op::Set(0);
     LaneCounts<Op, nSlices> countsA{a.pWords, vZero, vZero, vZero, vZero, vZero};
@@ -257,40 +260,38 @@ void FoldAvx512(bool bEdge, bool bNarrow, const FoldInput& a, const FoldInput& b
         (bNarrow ? FoldAvx512<Op, false, true> : FoldAvx512<Op, false, false>)(a, b, row, pSums,
                                                                                pNextSums);
 }
+
+// Every lane at once with the vector popcounts of AVX-512; the edge alone is folded as the first
+// input.
+void FoldLanesAvx512(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
+                     std::uint64_t* pSums, std::uint64_t* pNextSums) {
+    const bool bBoth = counts.pWords && edge.pWords;
+    const FoldInput& first = counts.pWords ? counts : edge;
+    if (first.pWords == nullptr) return;
+    const FoldInput second = bBoth ? edge : FoldInput{};
+    const bool bNarrow = FoldsNarrow(first, row) && FoldsNarrow(second, row);
+    if (nLanes <= 4)
+        FoldAvx512<FourLanes>(bBoth, bNarrow, first, second, row, pSums, pNextSums);
+    else
+        FoldAvx512<EightLanes>(bBoth, bNarrow, first, second, row, pSums, pNextSums);
+}
 #endif
 
 } // namespace
 
 void FoldLanesPlain(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
                     std::uint64_t* pSums, std::uint64_t* pNextSums) {
-    if (counts.pWords) FoldPlain(counts, nLanes, row, pSums, pNextSums);
-    if (edge.pWords) FoldPlain(edge, nLanes, row, pSums, pNextSums);
+    PlainFold::Plain(counts, edge, nLanes, row, pSums, pNextSums);
 }
 
 void FoldLanes(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
                std::uint64_t* pSums, std::uint64_t* pNextSums) {
-#if defined(TINTARIUM_LANE_FOLD_AVX512)
-    if (kHaveAvx512Popcount) {
-        // The edge alone is folded as the first input.
-        const bool bBoth = counts.pWords && edge.pWords;
-        const FoldInput& first = counts.pWords ? counts : edge;
-        if (first.pWords == nullptr) return;
-        const FoldInput second = bBoth ? edge : FoldInput{};
-        const bool bNarrow = FoldsNarrow(first, row) && FoldsNarrow(second, row);
-        if (nLanes <= 4)
-            FoldAvx512<FourLanes>(bBoth, bNarrow, first, second, row, pSums, pNextSums);
-        else
-            FoldAvx512<EightLanes>(bBoth, bNarrow, first, second, row, pSums, pNextSums);
-        return;
-    }
-#endif
-    FoldLanesPlain(counts, edge, nLanes, row, pSums, pNextSums);
-}
-
-bool VectorLaneFoldAvailable() {
-#if defined(TINTARIUM_LANE_FOLD_AVX512)
-    return kHaveAvx512Popcount;
+    using Fold = void (*)(const FoldInput&, const FoldInput&, int, const FoldRow&, std::uint64_t*,
+                          std::uint64_t*);
+#if defined(TINTARIUM_X86_VECTORS)
+    const Fold fold = Chosen<Fold>(PlainFold::Plain, PlainFold::Avx2, FoldLanesAvx512);
 #else
-    return false;
+    const Fold fold = PlainFold::Plain;
 #endif
+    fold(counts, edge, nLanes, row, pSums, pNextSums);
 }

@@ -4,7 +4,8 @@
 // sum weighs its inner dots wholly and its first and last dot by the share of them inside it, so
 // the pixels of one output row follow from one pass along the words: the counts before each
 // pixel's first dot are summed once along the row, and a pixel costs a masked popcount and one
-// bit a slice, for all lanes at once where the processor has the vector popcounts of AVX-512.
+// bit a slice: a lane at a time (with the processor's popcount instruction from the AVX2 vector
+// level on), or all lanes at once with the vector popcounts of the AVX-512 level.
 #include <cstddef>
 #include <cstdint>
 
@@ -49,15 +50,12 @@ struct FoldInput {
 };
 
 // Adds the weighted counts of `counts` and of `edge` (one slice, or none) to pSums (kFoldLanes
-// sums a pixel) and to pNextSums where given, in one pass along the words. Lanes from nLanes on
-// may be left out.
+// sums a pixel) and to pNextSums where given: in one pass along the words for every lane at the
+// AVX-512 level, as FoldLanesPlain below it. Lanes from nLanes on may be left out.
 void FoldLanes(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
                std::uint64_t* pSums, std::uint64_t* pNextSums);
 
-// The same, a lane and an input at a time: what FoldLanes gives where the processor has no
-// vector popcounts of AVX-512, and its reference.
+// The same, a lane and an input at a time, built for the baseline: what FoldLanes gives below the
+// AVX2 level, and its reference.
 void FoldLanesPlain(const FoldInput& counts, const FoldInput& edge, int nLanes, const FoldRow& row,
                     std::uint64_t* pSums, std::uint64_t* pNextSums);
-
-// Whether FoldLanes counts all lanes at once on this processor.
-bool VectorLaneFoldAvailable();

@@ -1,20 +1,27 @@
 #include "cli/TwoLightMeans.h"
 
 #include "cli/LaneFold.h"
+#include "platform/base/VectorLevel.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(TINTARIUM_X86_VECTORS)
 #include <immintrin.h>
-#define TINTARIUM_TWO_LIGHT_AVX512 1
 #endif
 
 namespace {
 
-#if defined(TINTARIUM_TWO_LIGHT_AVX512)
-const bool kHaveAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+// The pixels [0, returned) a vector variant makes, from the start; the plain one makes none.
+using MeanSteps = std::size_t (*)(const AreaGrid&, std::uint64_t, std::uint64_t,
+                                  const std::uint64_t*, std::size_t, std::uint8_t*);
 
+std::size_t NoSteps(const AreaGrid&, std::uint64_t, std::uint64_t, const std::uint64_t*,
+                    std::size_t, std::uint8_t*) {
+    return 0;
+}
+
+#if defined(TINTARIUM_X86_VECTORS)
 // The first four lanes of pixels p and p + 1.
-__attribute__((target("avx512f"), always_inline)) inline __m512i
-LanesOfTwo(const std::uint64_t* pSums, std::size_t p) {
+TINTARIUM_TARGET_AVX512 TINTARIUM_INLINE_LOOP __m512i LanesOfTwo(const std::uint64_t* pSums,
+                                                                 std::size_t p) {
     const __m256i vFirst =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pSums + p * kFoldLanes));
     const __m256i vSecond =
@@ -22,14 +29,14 @@ LanesOfTwo(const std::uint64_t* pSums, std::size_t p) {
     return _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(vFirst), vSecond, 1);
 }
 
-// Eight pixels a step: their first four lanes loaded and moved into one vector a primary. A
-// pixel's sum of light is below 2^53, so it is exact in a double; the mean's floating estimate is
-// exact unless it lies within a hair of a half, and the few steps with such a mean are worked out
-// exactly, a pixel at a time. (The masked forms of the intrinsics, all lanes on, keep the compiler
-// from warning of the undefined merge source of the unmasked ones.)
-__attribute__((target("avx512f,avx512dq"))) std::size_t
-MeansAvx512(const AreaGrid& grid, std::uint64_t nNeither, std::uint64_t nInked,
-            const std::uint64_t* pSums, std::size_t nPixels, std::uint8_t* pRgb) {
+// Eight pixels a step: their first four lanes loaded and moved into one vector a primary. The
+// sums of light are integers below 2^53, so exact in doubles; the mean's rounding error (one
+// multiply, one add) is far below the 1e-6 margin of doubt, and the few steps with a doubtful mean
+// are worked out exactly, a pixel at a time. (The masked forms of the intrinsics, all lanes on,
+// keep the compiler from warning of the undefined merge source of the unmasked ones.)
+TINTARIUM_TARGET_AVX512 std::size_t MeansAvx512(const AreaGrid& grid, std::uint64_t nNeither,
+                                                std::uint64_t nInked, const std::uint64_t* pSums,
+                                                std::size_t nPixels, std::uint8_t* pRgb) {
     static_assert(kFoldLanes >= 4, "a pixel's first four lanes are loaded at once");
     const __m512d vBase = _mm512_set1_pd(static_cast<double>(nNeither * grid.Area()));
     const __m512d vSlope =
@@ -67,8 +74,9 @@ MeansAvx512(const AreaGrid& grid, std::uint64_t nNeither, std::uint64_t nInked,
         __m128i vBytes[3];
         __mmask8 nDoubtful = 0;
         for (int c = 0; c < 3; ++c) {
-            const __m512d vSum = _mm512_fmadd_pd(vSlope, _mm512_cvtepu64_pd(vCounts[c]), vBase);
-            const __m512d vMean = _mm512_fmadd_pd(vSum, vInverse, vHalf);
+            const __m512d vSum =
+                _mm512_add_pd(_mm512_mul_pd(vSlope, _mm512_cvtepu64_pd(vCounts[c])), vBase);
+            const __m512d vMean = _mm512_add_pd(_mm512_mul_pd(vSum, vInverse), vHalf);
             const __m512d vFloor =
                 _mm512_maskz_roundscale_pd(0xFF, vMean, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
             const __m512d vFraction = _mm512_sub_pd(vMean, vFloor);
@@ -114,11 +122,15 @@ void TwoLightMeansPlain(const AreaGrid& grid, std::uint64_t nNeither, std::uint6
 void TwoLightMeans(const AreaGrid& grid, std::uint64_t nNeither, std::uint64_t nInked,
                    const std::uint64_t* pSums, std::size_t nPixels, std::uint8_t* pRgb) {
     std::size_t nDone = 0;
-#if defined(TINTARIUM_TWO_LIGHT_AVX512)
     // Exact in doubles: every sum of light, at most 255 x the area, below 2^53.
-    if (kHaveAvx512 && grid.Area() < (std::uint64_t{1} << 53) / 256)
-        nDone = MeansAvx512(grid, nNeither, nInked, pSums, nPixels, pRgb);
+    if (grid.Area() < (std::uint64_t{1} << 53) / 256) {
+#if defined(TINTARIUM_X86_VECTORS)
+        const MeanSteps steps = Chosen<MeanSteps>(NoSteps, nullptr, MeansAvx512);
+#else
+        const MeanSteps steps = NoSteps;
 #endif
+        nDone = steps(grid, nNeither, nInked, pSums, nPixels, pRgb);
+    }
     TwoLightMeansPlain(grid, nNeither, nInked, pSums + nDone * kFoldLanes, nPixels - nDone,
                        pRgb + 3 * nDone);
 }

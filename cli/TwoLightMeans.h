@@ -2,8 +2,8 @@
 // The pixels of a reduced composite whose primaries each have two lights, one where a dot has
 // their ink or black and one where it has neither: from each pixel's weighted count of inked dots
 // (lanes 0 to 2 of kFoldLanes sums a pixel, one a primary), the mean light over the pixel's area
-// rounded half up, as AreaGrid::Mean gives it. Eight pixels a step where the processor has 512-bit
-// vectors and the sums are exact in doubles.
+// rounded half up, as AreaGrid::Mean gives it. Eight pixels a step from the AVX-512 level on where
+// the sums are exact in doubles.
 #include "cli/AreaGrid.h"
 
 #include <cstddef>
@@ -14,7 +14,6 @@
 void TwoLightMeans(const AreaGrid& grid, std::uint64_t nNeither, std::uint64_t nInked,
                    const std::uint64_t* pSums, std::size_t nPixels, std::uint8_t* pRgb);
 
-// The same a byte at a time: TwoLightMeans where the processor has no 512-bit vectors, and its
-// reference.
+// The same a byte at a time: TwoLightMeans below the AVX-512 level, and its reference.
 void TwoLightMeansPlain(const AreaGrid& grid, std::uint64_t nNeither, std::uint64_t nInked,
                         const std::uint64_t* pSums, std::size_t nPixels, std::uint8_t* pRgb);

@@ -1,5 +1,7 @@
 #include "inspect/FixedTaps.h"
 
+#include "platform/base/VectorVariants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -78,12 +80,10 @@ constexpr unsigned kColumnShift = FixedTaps::kOneBits - 7;
 // A pixel's sum is then in units of 1 / 2^kPixelShift of a level.
 constexpr unsigned kPixelShift = FixedTaps::kOneBits + 7;
 
-// The kernels are inlined into each build of the passes below, so that each gets its vectors.
-#define TINTARIUM_KERNEL inline __attribute__((always_inline))
-
 template <int T>
-TINTARIUM_KERNEL void SumRowsOf(const std::uint8_t* const* pRows, const std::uint16_t* pWeights,
-                                std::size_t n, std::uint16_t* pOut) {
+TINTARIUM_INLINE_LOOP void SumRowsOf(const std::uint8_t* const* pRows,
+                                     const std::uint16_t* pWeights, std::size_t n,
+                                     std::uint16_t* pOut) {
     // Each product of a value v (as v x 256) and a weight w keeps its high 16 bits, v x w / 256,
     // short by less than a unit per tap, which the half unit per tap added first centres:
     // sixteen such lanes to a vector.
@@ -107,10 +107,10 @@ using Lanes = std::uint32_t __attribute__((vector_size(16)));
 using Lanes16 = std::uint16_t __attribute__((vector_size(8)));
 
 template <std::size_t C, int T>
-TINTARIUM_KERNEL void FilterOf(int nTaps, const std::uint16_t* pColumn, const std::uint32_t* pStart,
-                               const std::uint16_t* pWeights, const std::uint32_t* pInsideX,
-                               std::uint32_t nInsideY, const std::uint32_t* pBg, int nPixels,
-                               std::uint32_t* pOut) {
+TINTARIUM_INLINE_LOOP void FilterOf(int nTaps, const std::uint16_t* pColumn,
+                                    const std::uint32_t* pStart, const std::uint16_t* pWeights,
+                                    const std::uint32_t* pInsideX, std::uint32_t nInsideY,
+                                    const std::uint32_t* pBg, int nPixels, std::uint32_t* pOut) {
     constexpr std::uint64_t kOneSquared = std::uint64_t{FixedTaps::kOne} * FixedTaps::kOne;
     constexpr std::uint32_t kHalf = 1u << (kPixelShift - 1);
     const int nPer = T > 0 ? T : nTaps;
@@ -137,10 +137,10 @@ TINTARIUM_KERNEL void FilterOf(int nTaps, const std::uint16_t* pColumn, const st
 }
 
 template <std::size_t C>
-TINTARIUM_KERNEL void FilterC(int nTaps, const std::uint16_t* pColumn, const std::uint32_t* pStart,
-                              const std::uint16_t* pWeights, const std::uint32_t* pInsideX,
-                              std::uint32_t nInsideY, const std::uint32_t* pBg, int nPixels,
-                              std::uint32_t* pOut) {
+TINTARIUM_INLINE_LOOP void FilterC(int nTaps, const std::uint16_t* pColumn,
+                                   const std::uint32_t* pStart, const std::uint16_t* pWeights,
+                                   const std::uint32_t* pInsideX, std::uint32_t nInsideY,
+                                   const std::uint32_t* pBg, int nPixels, std::uint32_t* pOut) {
     // Loops of a known length for the usual counts of taps.
     switch (nTaps) {
     case 1:
@@ -159,12 +159,9 @@ TINTARIUM_KERNEL void FilterC(int nTaps, const std::uint16_t* pColumn, const std
     }
 }
 
-} // namespace
-
-// Both passes are built for the machine's wider vectors too, picked when the program starts.
-__attribute__((target_clones("avx2", "default"))) void
-SumTexelRows(int nRows, const std::uint8_t* const* pRows, const std::uint16_t* pWeights,
-             std::size_t n, std::uint32_t* pScratch, std::uint16_t* pOut) {
+TINTARIUM_INLINE_LOOP void SumTexelRowsLoop(int nRows, const std::uint8_t* const* pRows,
+                                            const std::uint16_t* pWeights, std::size_t n,
+                                            std::uint32_t* pScratch, std::uint16_t* pOut) {
     switch (nRows) {
     case 1:
         return SumRowsOf<1>(pRows, pWeights, n, pOut);
@@ -194,11 +191,20 @@ SumTexelRows(int nRows, const std::uint8_t* const* pRows, const std::uint16_t* p
         pOut[i] = static_cast<std::uint16_t>(pScratch[i] >> kColumnShift);
 }
 
-__attribute__((target_clones("avx2", "default"))) void
-FilterColumnSums(std::size_t nChannels, int nTaps, const std::uint16_t* pColumn,
-                 const std::uint32_t* pStart, const std::uint16_t* pWeights,
-                 const std::uint32_t* pInsideX, std::uint32_t nInsideY,
-                 const std::uint32_t* pBackground, int nPixels, std::uint32_t* pOut) {
+} // namespace
+
+// The down pass is built for the baseline and for AVX2, the one the vector level chooses. The
+// across pass is built for the baseline only: from the AVX2 level on the paired pass takes its
+// place.
+void SumTexelRows(int nRows, const std::uint8_t* const* pRows, const std::uint16_t* pWeights,
+                  std::size_t n, std::uint32_t* pScratch, std::uint16_t* pOut) {
+    VectorVariants<&SumTexelRowsLoop>::Run(nRows, pRows, pWeights, n, pScratch, pOut);
+}
+
+void FilterColumnSums(std::size_t nChannels, int nTaps, const std::uint16_t* pColumn,
+                      const std::uint32_t* pStart, const std::uint16_t* pWeights,
+                      const std::uint32_t* pInsideX, std::uint32_t nInsideY,
+                      const std::uint32_t* pBackground, int nPixels, std::uint32_t* pOut) {
     if (nChannels == 3)
         FilterC<3>(nTaps, pColumn, pStart, pWeights, pInsideX, nInsideY, pBackground, nPixels,
                    pOut);

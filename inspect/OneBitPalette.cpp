@@ -1,20 +1,29 @@
 #include "inspect/OneBitPalette.h"
 
+#include "platform/base/VectorLevel.h"
+
 #include <algorithm>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(TINTARIUM_X86_VECTORS)
 #include <immintrin.h>
-#define TINTARIUM_ONE_BIT_PALETTE 1
 #endif
 
 namespace {
 
-#if defined(TINTARIUM_ONE_BIT_PALETTE)
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// The dots [0, returned) a variant shades; the plain one shades none, leaving every dot to the
+// caller's lookups, the reference of the vector variants.
+using ShadeSteps = int (*)(const std::uint8_t* const*, int, int, const std::uint8_t*,
+                           const std::uint8_t*, const std::uint8_t*, std::uint32_t*);
 
-__attribute__((target("avx2"))) int ShadeAvx2(const std::uint8_t* const* ppRows, int nPlates, int n,
-                                              const std::uint8_t* pBlue, const std::uint8_t* pGreen,
-                                              const std::uint8_t* pRed, std::uint32_t* pOut) {
+int ShadeNone(const std::uint8_t* const*, int, int, const std::uint8_t*, const std::uint8_t*,
+              const std::uint8_t*, std::uint32_t*) {
+    return 0;
+}
+
+#if defined(TINTARIUM_X86_VECTORS)
+TINTARIUM_TARGET_AVX2 int ShadeAvx2(const std::uint8_t* const* ppRows, int nPlates, int n,
+                                    const std::uint8_t* pBlue, const std::uint8_t* pGreen,
+                                    const std::uint8_t* pRed, std::uint32_t* pOut) {
     const __m256i blue =
         _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pBlue)));
     const __m256i green =
@@ -67,10 +76,11 @@ OneBitPalette::OneBitPalette(const std::vector<std::uint32_t>& palette) {
 
 int OneBitPalette::Shade(const std::uint8_t* const* ppRows, int nPlates, int n,
                          std::uint32_t* pOut) const {
-#if defined(TINTARIUM_ONE_BIT_PALETTE)
-    if (kHaveAvx2 && nPlates >= 1 && nPlates <= 4)
-        return ShadeAvx2(ppRows, nPlates, n, m_blue, m_green, m_red, pOut);
+    if (nPlates < 1 || nPlates > 4) return 0;
+#if defined(TINTARIUM_X86_VECTORS)
+    const ShadeSteps steps = Chosen<ShadeSteps>(ShadeNone, ShadeAvx2);
+#else
+    const ShadeSteps steps = ShadeNone;
 #endif
-    (void)ppRows, (void)nPlates, (void)n, (void)pOut;
-    return 0;
+    return steps(ppRows, nPlates, n, m_blue, m_green, m_red, pOut);
 }

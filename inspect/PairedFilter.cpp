@@ -1,13 +1,13 @@
 #include "inspect/PairedFilter.h"
 
 #include "inspect/FixedTaps.h"
+#include "platform/base/VectorLevel.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(TINTARIUM_X86_VECTORS)
 #include <immintrin.h>
-#define TINTARIUM_PAIRED_FILTER 1
 #endif
 
 namespace {
@@ -19,12 +19,47 @@ constexpr unsigned kPixelShift = FixedTaps::kOneBits + 7;
 // Per pair of taps, the weights of each pixel four times: one for each 32-bit lane it fills.
 constexpr std::size_t kLanesPerPixel = 4;
 
-#if defined(TINTARIUM_PAIRED_FILTER)
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// The paired pass of one vector level.
+using PairedPass = void (*)(std::size_t, int, const std::uint16_t*, const std::uint32_t*,
+                            const std::uint32_t*, const std::uint32_t*, std::uint32_t,
+                            const std::uint32_t*, int, std::uint32_t*);
 
+// The paired pass a pixel, a channel and a pair of taps at a time, in the 32-bit arithmetic of
+// the vector one: its reference.
+void PairedPlain(std::size_t nChannels, int nTaps, const std::uint16_t* pColumn,
+                 const std::uint32_t* pStart, const std::uint32_t* pPaired,
+                 const std::uint32_t* pInsideX, std::uint32_t nInsideY, const std::uint32_t* pBg,
+                 int nPixels, std::uint32_t* pOut) {
+    constexpr std::uint64_t kOneSquared = std::uint64_t{FixedTaps::kOne} * FixedTaps::kOne;
+    constexpr std::uint32_t kHalf = 1u << (kPixelShift - 1);
+    const std::size_t nPairs = static_cast<std::size_t>(std::max(nTaps, 0) + 1) / 2;
+    const std::size_t nStride = (nPairs + 1) * 2 * kLanesPerPixel;
+    for (std::size_t p = 0; p < static_cast<std::size_t>(std::max(nPixels, 0)); ++p) {
+        const std::uint32_t* pW = pPaired + p / 2 * nStride + p % 2 * kLanesPerPixel;
+        const std::uint32_t nShift = pW[nPairs * 2 * kLanesPerPixel];
+        const std::uint64_t nBgShare =
+            (kOneSquared - std::uint64_t{nInsideY} * pInsideX[p]) >> kColumnShift;
+        std::uint32_t nPixel = 0xff000000u;
+        for (std::size_t c = 0; c < 3; ++c) {
+            std::uint32_t nSum = 0;
+            for (std::size_t j = 0; j < nPairs; ++j) {
+                const std::uint32_t nWeights = pW[j * 2 * kLanesPerPixel];
+                const std::uint16_t* pTexel = pColumn + (pStart[p] + 2 * j) * nChannels + c;
+                nSum += (nWeights & 0xffffu) * pTexel[0] + (nWeights >> 16) * pTexel[nChannels];
+            }
+            const std::uint32_t nValue =
+                kHalf + static_cast<std::uint32_t>(pBg[c] * nBgShare) + (nSum << nShift);
+            nPixel |= (nValue >> kPixelShift) << (8 * c);
+        }
+        pOut[p] = nPixel;
+    }
+}
+
+#if defined(TINTARIUM_X86_VECTORS)
 // The rounding half and the background's share of a pixel, per channel B, G, R.
-__attribute__((target("avx2"), always_inline)) inline __m128i
-Start(std::uint32_t nInsideX, std::uint32_t nInsideY, const std::uint32_t* pBg) {
+TINTARIUM_TARGET_AVX2 TINTARIUM_INLINE_LOOP __m128i Start(std::uint32_t nInsideX,
+                                                          std::uint32_t nInsideY,
+                                                          const std::uint32_t* pBg) {
     constexpr std::uint64_t kOneSquared = std::uint64_t{FixedTaps::kOne} * FixedTaps::kOne;
     constexpr std::uint32_t kHalf = 1u << (kPixelShift - 1);
     const std::uint64_t nBgShare =
@@ -38,9 +73,11 @@ Start(std::uint32_t nInsideX, std::uint32_t nInsideY, const std::uint32_t* pBg) 
 // Two pixels' sums, the first in the low half: their start (rounding half and background) and
 // nPairs pairs of taps from columns pP and pQ with the pairs' weights pW, then the pixels' shifts.
 template <std::size_t C, int NP>
-__attribute__((target("avx2"), always_inline)) inline __m256i
-TwoPixels(__m256i start, int nPairs, const std::uint16_t* pP, const std::uint16_t* pQ,
-          const std::uint32_t* pW, __m256i shuffle) {
+TINTARIUM_TARGET_AVX2 TINTARIUM_INLINE_LOOP __m256i TwoPixels(__m256i start, int nPairs,
+                                                              const std::uint16_t* pP,
+                                                              const std::uint16_t* pQ,
+                                                              const std::uint32_t* pW,
+                                                              __m256i shuffle) {
     const int n = NP > 0 ? NP : nPairs;
     __m256i sum = _mm256_setzero_si256();
     for (int j = 0; j < n; ++j) {
@@ -59,7 +96,7 @@ TwoPixels(__m256i start, int nPairs, const std::uint16_t* pP, const std::uint16_
 }
 
 template <std::size_t C, int NP>
-__attribute__((target("avx2"))) void
+TINTARIUM_TARGET_AVX2 void
 PairedOf(int nPairs, const std::uint16_t* pColumn, const std::uint32_t* pStart,
          const std::uint32_t* pPaired, const std::uint32_t* pInsideX, std::uint32_t nInsideY,
          const std::uint32_t* pBg, int nPixels, std::uint32_t* __restrict pOut) {
@@ -79,7 +116,7 @@ PairedOf(int nPairs, const std::uint16_t* pColumn, const std::uint32_t* pStart,
     const __m256i halfOnly = _mm256_setr_epi32(kHalf, kHalf, kHalf, 0, kHalf, kHalf, kHalf, 0);
     const bool bRowInside = nInsideY == FixedTaps::kOne;
     const int nLast = nPixels - 1;
-    const auto start = [&](int p, int q) __attribute__((target("avx2"), always_inline)) {
+    const auto start = [&](int p, int q) TINTARIUM_TARGET_AVX2 __attribute__((always_inline)) {
         // Mostly both pixels lie wholly inside the job, with no background to add.
         if (bRowInside && pInsideX[p] == FixedTaps::kOne && pInsideX[q] == FixedTaps::kOne)
             return halfOnly;
@@ -111,9 +148,10 @@ PairedOf(int nPairs, const std::uint16_t* pColumn, const std::uint32_t* pStart,
 }
 
 template <std::size_t C>
-void PairedC(int nPairs, const std::uint16_t* pColumn, const std::uint32_t* pStart,
-             const std::uint32_t* pPaired, const std::uint32_t* pInsideX, std::uint32_t nInsideY,
-             const std::uint32_t* pBg, int nPixels, std::uint32_t* pOut) {
+TINTARIUM_TARGET_AVX2 void PairedC(int nPairs, const std::uint16_t* pColumn,
+                                   const std::uint32_t* pStart, const std::uint32_t* pPaired,
+                                   const std::uint32_t* pInsideX, std::uint32_t nInsideY,
+                                   const std::uint32_t* pBg, int nPixels, std::uint32_t* pOut) {
     // Loops of a known length for the usual counts of taps.
     switch (nPairs) {
     case 1:
@@ -127,16 +165,25 @@ void PairedC(int nPairs, const std::uint16_t* pColumn, const std::uint32_t* pSta
                               pOut);
     }
 }
+
+// The pass of four pixels and two taps a step, for AVX2.
+TINTARIUM_TARGET_AVX2 void PairedAvx2(std::size_t nChannels, int nTaps,
+                                      const std::uint16_t* pColumn, const std::uint32_t* pStart,
+                                      const std::uint32_t* pPaired, const std::uint32_t* pInsideX,
+                                      std::uint32_t nInsideY, const std::uint32_t* pBg, int nPixels,
+                                      std::uint32_t* pOut) {
+    const int nPairs = (std::max(nTaps, 0) + 1) / 2;
+    if (nChannels == 3)
+        PairedC<3>(nPairs, pColumn, pStart, pPaired, pInsideX, nInsideY, pBg, nPixels, pOut);
+    else
+        PairedC<4>(nPairs, pColumn, pStart, pPaired, pInsideX, nInsideY, pBg, nPixels, pOut);
+}
 #endif
 
 } // namespace
 
-bool PairedFilterAvailable() {
-#if defined(TINTARIUM_PAIRED_FILTER)
-    return kHaveAvx2;
-#else
-    return false;
-#endif
+bool PairedFilterPays() {
+    return ActiveVectorLevel() >= VectorLevel::kAvx2;
 }
 
 bool PairTapWeights(int nTaps, const std::uint16_t* pWeights, int nPixels,
@@ -182,16 +229,11 @@ void FilterColumnSumsPaired(std::size_t nChannels, int nTaps, const std::uint16_
                             const std::uint32_t* pStart, const std::uint32_t* pPaired,
                             const std::uint32_t* pInsideX, std::uint32_t nInsideY,
                             const std::uint32_t* pBackground, int nPixels, std::uint32_t* pOut) {
-#if defined(TINTARIUM_PAIRED_FILTER)
-    const int nPairs = (std::max(nTaps, 0) + 1) / 2;
-    if (nChannels == 3)
-        PairedC<3>(nPairs, pColumn, pStart, pPaired, pInsideX, nInsideY, pBackground, nPixels,
-                   pOut);
-    else
-        PairedC<4>(nPairs, pColumn, pStart, pPaired, pInsideX, nInsideY, pBackground, nPixels,
-                   pOut);
+#if defined(TINTARIUM_X86_VECTORS)
+    const PairedPass pass = Chosen<PairedPass>(PairedPlain, PairedAvx2);
 #else
-    (void)nChannels, (void)nTaps, (void)pColumn, (void)pStart, (void)pPaired, (void)pInsideX,
-        (void)nInsideY, (void)pBackground, (void)nPixels, (void)pOut;
+    const PairedPass pass = PairedPlain;
 #endif
+    pass(nChannels, nTaps, pColumn, pStart, pPaired, pInsideX, nInsideY, pBackground, nPixels,
+         pOut);
 }

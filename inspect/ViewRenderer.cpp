@@ -398,9 +398,9 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     const int nTaps = m_tx.MaxCount(rect.x0, rect.x1);
     const int nRowTapsMost = m_ty.MaxCount(rect.y0, rect.y1);
     m_tx.Padded(rect.x0, rect.x1, nTaps, i0, m_startX, m_weightX);
-    // Two pixels and two taps at a time where the processor can.
+    // Two pixels and two taps at a time where the vector level makes that the faster.
     const bool bPaired =
-        PairedFilterAvailable() && PairTapWeights(nTaps, m_weightX.data(), nRectW, m_pairedX);
+        PairedFilterPays() && PairTapWeights(nTaps, m_weightX.data(), nRectW, m_pairedX);
     const std::size_t nRowValues = static_cast<std::size_t>(std::max(nTexels, 0)) * nChannels;
     const std::size_t nRectRows = static_cast<std::size_t>(rect.y1 - rect.y0);
     const std::size_t nRowWork = static_cast<std::size_t>(nRectW) * kBytesPerPixelOfWork;

@@ -1,5 +1,7 @@
 #include "inspect/WindowKernels.h"
 
+#include "platform/base/VectorVariants.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -7,21 +9,13 @@
 #include <emmintrin.h>
 #endif
 
-// These loops run over every dot of a selection or a frame. They are compiled for the baseline
-// processor and for AVX2, and the program picks when it loads; vectorised either way.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TINTARIUM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TINTARIUM_VECTOR_CLONES
-#endif
-
 namespace {
 
 // The layers' count known to the compiler, so that each dot's total is added up in registers and
 // stored once.
 template <int L>
-inline __attribute__((always_inline)) void SumLayersOf(const std::uint8_t* const* ppRows,
-                                                       int nOffset, int n, std::uint16_t* pOut) {
+TINTARIUM_INLINE_LOOP void SumLayersOf(const std::uint8_t* const* ppRows, int nOffset, int n,
+                                       std::uint16_t* pOut) {
     const std::uint8_t* r[L];
     for (int l = 0; l < L; ++l)
         r[l] = ppRows[l] + nOffset;
@@ -35,8 +29,8 @@ inline __attribute__((always_inline)) void SumLayersOf(const std::uint8_t* const
 
 // The largest of the dots' totals over L layers.
 template <int L>
-inline __attribute__((always_inline)) std::uint16_t MaxLayersOf(const std::uint8_t* const* ppRows,
-                                                                int nOffset, int n) {
+TINTARIUM_INLINE_LOOP std::uint16_t MaxLayersOf(const std::uint8_t* const* ppRows, int nOffset,
+                                                int n) {
     const std::uint8_t* r[L];
     for (int l = 0; l < L; ++l)
         r[l] = ppRows[l] + nOffset;
@@ -50,9 +44,136 @@ inline __attribute__((always_inline)) std::uint16_t MaxLayersOf(const std::uint8
     return m;
 }
 
+// The window's side known to the compiler, so that it adds the columns in registers, many
+// windows to a vector.
+template <int kSide>
+TINTARIUM_INLINE_LOOP void FixedWindowMaxAndAbove(const std::uint16_t* pColumn, int n,
+                                                  std::uint16_t nLimit, std::uint32_t& nMax,
+                                                  std::uint32_t& nAbove) {
+    std::uint16_t m = 0;
+    std::uint32_t a = 0;
+    // Counted in 16 bits, as wide as the sums, over blocks short enough for that.
+    for (int nBlock = 0; nBlock < n; nBlock += 65535) {
+        const int nEnd = std::min(n, nBlock + 65535);
+        std::uint16_t nBlockAbove = 0;
+        for (int x = nBlock; x < nEnd; ++x) {
+            std::uint16_t w = pColumn[x];
+            for (int k = 1; k < kSide; ++k)
+                w = static_cast<std::uint16_t>(w + pColumn[x + k]);
+            m = std::max(m, w);
+            nBlockAbove = static_cast<std::uint16_t>(nBlockAbove + (w > nLimit));
+        }
+        a += nBlockAbove;
+    }
+    nMax = m;
+    nAbove = a;
+}
+
+// The loops over every dot of a selection or a frame that gain from AVX2: each is vectorised in a
+// build for the baseline and in one for AVX2, the one the vector level chooses.
+
+TINTARIUM_INLINE_LOOP void MaxAndMinLoop(const std::uint32_t* pA, const std::uint32_t* pB, int n,
+                                         std::uint32_t& nMaxA, std::uint32_t& nMinB) {
+    std::uint32_t a = 0, b = UINT32_MAX;
+    for (int x = 0; x < n; ++x) {
+        a = std::max(a, pA[x]);
+        b = std::min(b, pB[x]);
+    }
+    nMaxA = a;
+    nMinB = b;
+}
+
+TINTARIUM_INLINE_LOOP void AddTotalsWideLoop(std::uint32_t* pColumn, const std::uint16_t* pT,
+                                             int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] += pT[x];
+}
+
+TINTARIUM_INLINE_LOOP void SubtractTotalsWideLoop(std::uint32_t* pColumn, const std::uint16_t* pT,
+                                                  int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] -= pT[x];
+}
+
+TINTARIUM_INLINE_LOOP void AddTotalsNarrowLoop(std::uint16_t* pColumn, const std::uint16_t* pT,
+                                               int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] + pT[x]);
+}
+
+TINTARIUM_INLINE_LOOP void SubtractTotalsNarrowLoop(std::uint16_t* pColumn, const std::uint16_t* pT,
+                                                    int n) {
+    for (int x = 0; x < n; ++x)
+        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] - pT[x]);
+}
+
+TINTARIUM_INLINE_LOOP void ReplaceTotalsNarrowLoop(std::uint16_t* pColumn, std::uint16_t* pSlot,
+                                                   const std::uint16_t* pNew, int n) {
+    for (int x = 0; x < n; ++x) {
+        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] + pNew[x] - pSlot[x]);
+        pSlot[x] = pNew[x];
+    }
+}
+
+TINTARIUM_INLINE_LOOP void DivideTotalsLoop(std::uint16_t* p, int n, unsigned nStep) {
+    const std::uint32_t nMultiplier = StepMultiplier(nStep);
+    for (int x = 0; x < n; ++x)
+        p[x] = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
+}
+
+TINTARIUM_INLINE_LOOP bool TotalsToCodesLoop(std::uint16_t* p, int n, unsigned nStep) {
+    const std::uint32_t nMultiplier = StepMultiplier(nStep);
+    std::uint16_t nOff = 0;
+    for (int x = 0; x < n; ++x) {
+        const auto nCodes = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
+        nOff |= static_cast<std::uint16_t>(nCodes * nStep - p[x]);
+        p[x] = nCodes;
+    }
+    return nOff == 0;
+}
+
+TINTARIUM_INLINE_LOOP void WideWindowMaxAndAboveLoop(const std::uint32_t* pHigh,
+                                                     const std::uint32_t* pLow, int n,
+                                                     std::uint32_t nLimit, std::uint32_t& nMax,
+                                                     std::uint32_t& nAbove) {
+    std::uint32_t m = 0, a = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t s = pHigh[i] - pLow[i];
+        m = std::max(m, s);
+        a += s > nLimit;
+    }
+    nMax = m;
+    nAbove = a;
+}
+
+TINTARIUM_INLINE_LOOP void NarrowWindowMaxAndAboveLoop(const std::uint16_t* pSums, int n,
+                                                       std::uint16_t nLimit, std::uint32_t& nMax,
+                                                       std::uint32_t& nAbove) {
+    std::uint16_t m = 0;
+    std::uint32_t a = 0;
+    for (int i = 0; i < n; ++i) {
+        m = std::max(m, pSums[i]);
+        a += pSums[i] > nLimit;
+    }
+    nMax = m;
+    nAbove = a;
+}
+
+// pOut[x] = p[x] + p[x + nDistance] for x in [0, n).
+void PairSums(const std::uint16_t* p, int nDistance, int n, std::uint16_t* pOut) {
+    const std::uint16_t* q = p + nDistance;
+    for (int x = 0; x < n; ++x)
+        pOut[x] = static_cast<std::uint16_t>(p[x] + q[x]);
+}
+
+// pOut[x] += p[x] for x in [0, n).
+void AddRun(const std::uint16_t* p, int n, std::uint16_t* pOut) {
+    for (int x = 0; x < n; ++x)
+        pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
+}
+
 } // namespace
 
-TINTARIUM_VECTOR_CLONES
 void SumLayerRows(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
                   std::uint16_t* pOut) {
     switch (nLayers) {
@@ -75,7 +196,6 @@ void SumLayerRows(const std::uint8_t* const* ppRows, int nLayers, int nOffset, i
     }
 }
 
-TINTARIUM_VECTOR_CLONES
 std::uint32_t MaxLayerSum(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n) {
     switch (nLayers) {
     case 1:
@@ -97,25 +217,15 @@ std::uint32_t MaxLayerSum(const std::uint8_t* const* ppRows, int nLayers, int nO
     }
 }
 
-TINTARIUM_VECTOR_CLONES
 void MaxAndMin(const std::uint32_t* pA, const std::uint32_t* pB, int n, std::uint32_t& nMaxA,
                std::uint32_t& nMinB) {
-    std::uint32_t a = 0, b = UINT32_MAX;
-    for (int x = 0; x < n; ++x) {
-        a = std::max(a, pA[x]);
-        b = std::min(b, pB[x]);
-    }
-    nMaxA = a;
-    nMinB = b;
+    VectorVariants<&MaxAndMinLoop>::Run(pA, pB, n, nMaxA, nMinB);
 }
 
-TINTARIUM_VECTOR_CLONES
 void AddTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
-    for (int x = 0; x < n; ++x)
-        pColumn[x] += pT[x];
+    VectorVariants<&AddTotalsWideLoop>::Run(pColumn, pT, n);
 }
 
-TINTARIUM_VECTOR_CLONES
 void ReplaceTotals(std::uint32_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n) {
     for (int x = 0; x < n; ++x) {
         pColumn[x] += static_cast<std::uint32_t>(pNew[x]) - pSlot[x];
@@ -123,10 +233,8 @@ void ReplaceTotals(std::uint32_t* pColumn, std::uint16_t* pSlot, const std::uint
     }
 }
 
-TINTARIUM_VECTOR_CLONES
 void SubtractTotals(std::uint32_t* pColumn, const std::uint16_t* pT, int n) {
-    for (int x = 0; x < n; ++x)
-        pColumn[x] -= pT[x];
+    VectorVariants<&SubtractTotalsWideLoop>::Run(pColumn, pT, n);
 }
 
 void RunningSums(const std::uint32_t* pColumn, int n, std::uint32_t* pPrefix) {
@@ -150,24 +258,24 @@ void RunningSums(const std::uint32_t* pColumn, int n, std::uint32_t* pPrefix) {
         pPrefix[x + 1] = nRun += pColumn[x];
 }
 
-TINTARIUM_VECTOR_CLONES
 void AddTotals(std::uint16_t* pColumn, const std::uint16_t* pT, int n) {
-    for (int x = 0; x < n; ++x)
-        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] + pT[x]);
+    VectorVariants<&AddTotalsNarrowLoop>::Run(pColumn, pT, n);
 }
 
-TINTARIUM_VECTOR_CLONES
 void SubtractTotals(std::uint16_t* pColumn, const std::uint16_t* pT, int n) {
-    for (int x = 0; x < n; ++x)
-        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] - pT[x]);
+    VectorVariants<&SubtractTotalsNarrowLoop>::Run(pColumn, pT, n);
 }
 
-TINTARIUM_VECTOR_CLONES
 void ReplaceTotals(std::uint16_t* pColumn, std::uint16_t* pSlot, const std::uint16_t* pNew, int n) {
-    for (int x = 0; x < n; ++x) {
-        pColumn[x] = static_cast<std::uint16_t>(pColumn[x] + pNew[x] - pSlot[x]);
-        pSlot[x] = pNew[x];
-    }
+    VectorVariants<&ReplaceTotalsNarrowLoop>::Run(pColumn, pSlot, pNew, n);
+}
+
+void DivideTotals(std::uint16_t* p, int n, unsigned nStep) {
+    VectorVariants<&DivideTotalsLoop>::Run(p, n, nStep);
+}
+
+bool TotalsToCodes(std::uint16_t* p, int n, unsigned nStep) {
+    return VectorVariants<&TotalsToCodesLoop>::Run(p, n, nStep);
 }
 
 void RunningSums(const std::uint16_t* pColumn, int n, std::uint16_t* pPrefix) {
@@ -193,44 +301,6 @@ void RunningSums(const std::uint16_t* pColumn, int n, std::uint16_t* pPrefix) {
     for (; x < n; ++x)
         pPrefix[x + 1] = nRun = static_cast<std::uint16_t>(nRun + pColumn[x]);
 }
-
-TINTARIUM_VECTOR_CLONES
-void DivideTotals(std::uint16_t* p, int n, unsigned nStep) {
-    const std::uint32_t nMultiplier = StepMultiplier(nStep);
-    for (int x = 0; x < n; ++x)
-        p[x] = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
-}
-
-TINTARIUM_VECTOR_CLONES
-bool TotalsToCodes(std::uint16_t* p, int n, unsigned nStep) {
-    const std::uint32_t nMultiplier = StepMultiplier(nStep);
-    std::uint16_t nOff = 0;
-    for (int x = 0; x < n; ++x) {
-        const auto nCodes = static_cast<std::uint16_t>((std::uint32_t{p[x]} * nMultiplier) >> 16);
-        nOff |= static_cast<std::uint16_t>(nCodes * nStep - p[x]);
-        p[x] = nCodes;
-    }
-    return nOff == 0;
-}
-
-namespace {
-
-// pOut[x] = p[x] + p[x + nDistance] for x in [0, n).
-TINTARIUM_VECTOR_CLONES
-void PairSums(const std::uint16_t* p, int nDistance, int n, std::uint16_t* pOut) {
-    const std::uint16_t* q = p + nDistance;
-    for (int x = 0; x < n; ++x)
-        pOut[x] = static_cast<std::uint16_t>(p[x] + q[x]);
-}
-
-// pOut[x] += p[x] for x in [0, n).
-TINTARIUM_VECTOR_CLONES
-void AddRun(const std::uint16_t* p, int n, std::uint16_t* pOut) {
-    for (int x = 0; x < n; ++x)
-        pOut[x] = static_cast<std::uint16_t>(pOut[x] + p[x]);
-}
-
-} // namespace
 
 void RunSums(const std::uint16_t* pIn, int n, int nSide, std::uint16_t* pOut,
              std::uint16_t* pScratchA, std::uint16_t* pScratchB) {
@@ -259,36 +329,6 @@ void RunSums(const std::uint16_t* pIn, int n, int nSide, std::uint16_t* pOut,
     }
 }
 
-namespace {
-
-// The window's side known to the compiler, so that it adds the columns in registers, many
-// windows to a vector.
-template <int kSide>
-inline __attribute__((always_inline)) void
-FixedWindowMaxAndAbove(const std::uint16_t* pColumn, int n, std::uint16_t nLimit,
-                       std::uint32_t& nMax, std::uint32_t& nAbove) {
-    std::uint16_t m = 0;
-    std::uint32_t a = 0;
-    // Counted in 16 bits, as wide as the sums, over blocks short enough for that.
-    for (int nBlock = 0; nBlock < n; nBlock += 65535) {
-        const int nEnd = std::min(n, nBlock + 65535);
-        std::uint16_t nBlockAbove = 0;
-        for (int x = nBlock; x < nEnd; ++x) {
-            std::uint16_t w = pColumn[x];
-            for (int k = 1; k < kSide; ++k)
-                w = static_cast<std::uint16_t>(w + pColumn[x + k]);
-            m = std::max(m, w);
-            nBlockAbove = static_cast<std::uint16_t>(nBlockAbove + (w > nLimit));
-        }
-        a += nBlockAbove;
-    }
-    nMax = m;
-    nAbove = a;
-}
-
-} // namespace
-
-TINTARIUM_VECTOR_CLONES
 bool SmallWindowMaxAndAbove(const std::uint16_t* pColumn, int n, int nSide, std::uint16_t nLimit,
                             std::uint32_t& nMax, std::uint32_t& nAbove) {
     switch (nSide) {
@@ -316,4 +356,14 @@ bool SmallWindowMaxAndAbove(const std::uint16_t* pColumn, int n, int nSide, std:
     default:
         return false;
     }
+}
+
+void WindowMaxAndAbove(const std::uint32_t* pHigh, const std::uint32_t* pLow, int n,
+                       std::uint32_t nLimit, std::uint32_t& nMax, std::uint32_t& nAbove) {
+    VectorVariants<&WideWindowMaxAndAboveLoop>::Run(pHigh, pLow, n, nLimit, nMax, nAbove);
+}
+
+void WindowMaxAndAbove(const std::uint16_t* pSums, int n, std::uint16_t nLimit, std::uint32_t& nMax,
+                       std::uint32_t& nAbove) {
+    VectorVariants<&NarrowWindowMaxAndAboveLoop>::Run(pSums, n, nLimit, nMax, nAbove);
 }

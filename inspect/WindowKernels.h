@@ -2,7 +2,8 @@
 // The loops that slide square windows over rows of dots, shared by the selection tallies and the
 // frames' total-ink overlay: per-dot totals of a row's layers, column sums over the window's rows
 // updated as rows come and go, and running sums across a row. Each runs over every dot it is
-// given, so each is vectorised (and built for AVX2 as well where the compiler can pick at load).
+// given, so each is vectorised; those that gain from AVX2 have a build for it beside the one for
+// the baseline, the one the vector level chooses.
 #include <cstdint>
 
 // pOut[x] = the sum over layers [0, nLayers) of ppRows[l][nOffset + x], for x in [0, n); 1 to 8
@@ -59,6 +60,15 @@ inline std::uint32_t StepMultiplier(unsigned nStep) {
 // pScratchB hold n entries each.
 void RunSums(const std::uint16_t* pIn, int n, int nSide, std::uint16_t* pOut,
              std::uint16_t* pScratchA, std::uint16_t* pScratchB);
+
+// The largest of the window sums pHigh[x] - pLow[x] (wrapping) for x in [0, n) into nMax (0 when
+// n is 0) and how many are above nLimit into nAbove.
+void WindowMaxAndAbove(const std::uint32_t* pHigh, const std::uint32_t* pLow, int n,
+                       std::uint32_t nLimit, std::uint32_t& nMax, std::uint32_t& nAbove);
+
+// The same for 16-bit window sums pSums[0, n).
+void WindowMaxAndAbove(const std::uint16_t* pSums, int n, std::uint16_t nLimit, std::uint32_t& nMax,
+                       std::uint32_t& nAbove);
 
 // For windows of nSide columns (3 to 15, odd): the largest of the 16-bit window sums
 // pColumn[x] + ... + pColumn[x + nSide - 1] for x in [0, n) and how many are above nLimit, in

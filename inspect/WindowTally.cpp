@@ -1,6 +1,7 @@
 #include "inspect/WindowTally.h"
 
 #include "inspect/WindowKernels.h"
+#include "platform/base/VectorLevel.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,55 +9,18 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(TINTARIUM_X86_VECTORS)
 #include <immintrin.h>
-#define TINTARIUM_AVX2_KERNELS 1
 #endif
 
 namespace {
 
-// The loops below run over every dot of a selection. They are compiled for the baseline processor
-// and for AVX2, and the program picks when it loads; vectorised either way.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TINTARIUM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TINTARIUM_VECTOR_CLONES
-#endif
-
-// The largest of the window sums pHigh[i] - pLow[i] (wrapping) and how many are above nLimit.
-TINTARIUM_VECTOR_CLONES
-void WindowMaxAndAbove(const std::uint32_t* pHigh, const std::uint32_t* pLow, int n,
-                       std::uint32_t nLimit, std::uint32_t& nMax, std::uint32_t& nAbove) {
-    std::uint32_t m = 0, a = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t s = pHigh[i] - pLow[i];
-        m = std::max(m, s);
-        a += s > nLimit;
-    }
-    nMax = m;
-    nAbove = a;
-}
-
-// The largest of the 16-bit window sums pSums[0, n) and how many are above nLimit.
-TINTARIUM_VECTOR_CLONES
-void WindowMaxAndAbove(const std::uint16_t* pSums, int n, std::uint16_t nLimit, std::uint32_t& nMax,
-                       std::uint32_t& nAbove) {
-    std::uint16_t m = 0;
-    std::uint32_t a = 0;
-    for (int i = 0; i < n; ++i) {
-        m = std::max(m, pSums[i]);
-        a += pSums[i] > nLimit;
-    }
-    nMax = m;
-    nAbove = a;
-}
-
-#if defined(TINTARIUM_AVX2_KERNELS)
+#if defined(TINTARIUM_X86_VECTORS)
 // The layers' sums and inked counts of a run of dots taken 32 at a time with AVX2, and the
 // per-dot totals of each 32 in codes.
 class Avx2LayerCounts {
 public:
-    __attribute__((target("avx2"))) Avx2LayerCounts(int nLayers, unsigned nStep)
+    TINTARIUM_TARGET_AVX2 Avx2LayerCounts(int nLayers, unsigned nStep)
         : m_nLayers(nLayers), m_nStep(nStep),
           m_multiplier(_mm256_set1_epi16(static_cast<short>(StepMultiplier(nStep)))) {
         for (int l = 0; l < nLayers; ++l)
@@ -66,8 +30,8 @@ public:
     // The totals of dots x to x + 15 into t0 and x + 16 to x + 31 into t1; each layer's dots are
     // also summed and counted when kCount.
     template <bool kCount>
-    __attribute__((target("avx2"))) void Totals(const std::uint8_t* const* ppRows, int x,
-                                                __m256i& t0, __m256i& t1) {
+    TINTARIUM_TARGET_AVX2 void Totals(const std::uint8_t* const* ppRows, int x, __m256i& t0,
+                                      __m256i& t1) {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i one = _mm256_set1_epi8(1);
         __m256i lo = zero, hi = zero;
@@ -91,7 +55,7 @@ public:
         t1 = _mm256_permute2x128_si256(lo, hi, 0x31);
     }
 
-    __attribute__((target("avx2"))) void AddTo(LayerTally* pLayers) const {
+    TINTARIUM_TARGET_AVX2 void AddTo(LayerTally* pLayers) const {
         for (int l = 0; l < m_nLayers; ++l) {
             alignas(32) std::uint64_t lanes[4];
             _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), m_sums[l]);
@@ -111,10 +75,9 @@ private:
 
 // SumAndCountLayers below on 32 dots at a time, for the processors that have AVX2: the dots
 // [0, returned) done, the rest left to the caller.
-__attribute__((target("avx2"))) int SumAndCountLayersAvx2(const std::uint8_t* const* ppRows,
-                                                          int nLayers, int nOffset, int n,
-                                                          std::uint16_t* pOut, LayerTally* pLayers,
-                                                          unsigned nStep) {
+TINTARIUM_TARGET_AVX2 int SumAndCountLayersAvx2(const std::uint8_t* const* ppRows, int nLayers,
+                                                int nOffset, int n, std::uint16_t* pOut,
+                                                LayerTally* pLayers, unsigned nStep) {
     Avx2LayerCounts counts(nLayers, nStep);
     int x = 0;
     for (; x + 32 <= n; x += 32) {
@@ -131,10 +94,10 @@ __attribute__((target("avx2"))) int SumAndCountLayersAvx2(const std::uint8_t* co
 // in pSlot and takes in the new one, which pSlot then keeps (the usual step of a window sliding
 // down). The layers' figures go into pLayers when kCount.
 template <bool kCount>
-__attribute__((target("avx2"))) int
-ReplaceLayerTotalsAvx2(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
-                       std::uint16_t* pColumn, std::uint16_t* pSlot, LayerTally* pLayers,
-                       unsigned nStep) {
+TINTARIUM_TARGET_AVX2 int ReplaceLayerTotalsAvx2(const std::uint8_t* const* ppRows, int nLayers,
+                                                 int nOffset, int n, std::uint16_t* pColumn,
+                                                 std::uint16_t* pSlot, LayerTally* pLayers,
+                                                 unsigned nStep) {
     Avx2LayerCounts counts(nLayers, nStep);
     int x = 0;
     for (; x + 32 <= n; x += 32) {
@@ -153,7 +116,12 @@ ReplaceLayerTotalsAvx2(const std::uint8_t* const* ppRows, int nLayers, int nOffs
     return x;
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// The dots [0, returned) a vector variant does of the layers' totals and figures; the plain one
+// does none, leaving all to the passes below.
+using LayerTotalSteps = int (*)(const std::uint8_t* const*, int, int, int, std::uint16_t*,
+                                LayerTally*, unsigned);
+using ReplaceSteps = int (*)(const std::uint8_t* const*, int, int, int, std::uint16_t*,
+                             std::uint16_t*, LayerTally*, unsigned);
 #endif
 
 // SumLayerRows for dots that are also counted: each layer's figures into pLayers too, reading each
@@ -161,8 +129,9 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 void SumAndCountLayers(const std::uint8_t* const* ppRows, int nLayers, int nOffset, int n,
                        std::uint16_t* pOut, LayerTally* pLayers, unsigned nStep) {
     int x = 0;
-#if defined(TINTARIUM_AVX2_KERNELS)
-    if (kHaveAvx2) x = SumAndCountLayersAvx2(ppRows, nLayers, nOffset, n, pOut, pLayers, nStep);
+#if defined(TINTARIUM_X86_VECTORS)
+    if (const LayerTotalSteps steps = Chosen<LayerTotalSteps>(nullptr, SumAndCountLayersAvx2))
+        x = steps(ppRows, nLayers, nOffset, n, pOut, pLayers, nStep);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -350,12 +319,10 @@ void WindowTally::ReplaceRowNarrow(const std::uint8_t* const* ppRows, std::uint1
         std::uint16_t* pColumn = m_column16.data() + nBegin;
         std::uint16_t* pOld = pSlot + nBegin;
         int nDone = 0;
-#if defined(TINTARIUM_AVX2_KERNELS)
-        if (kHaveAvx2)
-            nDone = pCounted ? ReplaceLayerTotalsAvx2<true>(ppRows, m_nLayers, nOffset, n, pColumn,
-                                                            pOld, pCounted, m_nStep)
-                             : ReplaceLayerTotalsAvx2<false>(ppRows, m_nLayers, nOffset, n, pColumn,
-                                                             pOld, nullptr, m_nStep);
+#if defined(TINTARIUM_X86_VECTORS)
+        const ReplaceSteps steps = Chosen<ReplaceSteps>(
+            nullptr, pCounted ? ReplaceLayerTotalsAvx2<true> : ReplaceLayerTotalsAvx2<false>);
+        if (steps) nDone = steps(ppRows, m_nLayers, nOffset, n, pColumn, pOld, pCounted, m_nStep);
 #endif
         // The rest by the separate passes.
         std::uint16_t* pNew = m_new.data() + nBegin + nDone;

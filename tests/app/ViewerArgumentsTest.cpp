@@ -1,8 +1,11 @@
 // The viewer's command line, read before any window exists.
 #include "app/ViewerArguments.h"
+#include "platform/base/VectorLevel.h"
+#include "tests/app/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,18 @@ TEST(ViewerArgumentsTextTest, HelpNamesEveryOptionTheParserTakes) {
                   Action::kUsageError)
             << pszOption;
     }
+}
+
+// The real viewer's --version, without a display: its version, then the vector level on a line of
+// its own, here lowered to the baseline by TINTARIUM_CPU.
+TEST(ViewerArgumentsTextTest, VersionNamesTheVectorLevelOnALineOfItsOwn) {
+    const std::string sVersion =
+        CommandOutput("TINTARIUM_CPU=baseline '" TINTARIUM_VIEWER "' --version 2>&1");
+    const VectorLevelChoice lowered = ChooseVectorLevel(ProcessorVectorLevel(), "baseline");
+    EXPECT_TRUE(sVersion.starts_with("tintarium ")) << sVersion;
+    EXPECT_TRUE(sVersion.ends_with("\n" + VectorLevelLine(ProcessorVectorLevel(), lowered) + "\n"))
+        << sVersion;
+    EXPECT_EQ(std::count(sVersion.begin(), sVersion.end(), '\n'), 2) << sVersion;
 }
 
 } // namespace

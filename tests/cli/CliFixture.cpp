@@ -4,6 +4,7 @@
 #include "prn/CPrnFile.h"
 #include "tests/support/FileBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -19,6 +20,30 @@ CliResult CliFixture::Run(const std::vector<std::string>& args) const {
 
 CliResult CliFixture::RunProgram(const std::string& sProgram,
                                  const std::vector<std::string>& args) const {
+    return RunChild(sProgram, args, environ);
+}
+
+CliResult CliFixture::RunWithEnvironment(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& settings) const {
+    // Made before the fork: the child only calls what is safe after it.
+    std::vector<std::string> entries;
+    for (char** ppEntry = environ; *ppEntry; ++ppEntry) {
+        const std::string sEntry(*ppEntry);
+        const bool bSet = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+            return sEntry.starts_with(s.substr(0, s.find('=') + 1));
+        });
+        if (!bSet) entries.push_back(sEntry);
+    }
+    entries.insert(entries.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& sEntry : entries)
+        envp.push_back(sEntry.data());
+    envp.push_back(nullptr);
+    return RunChild(TINTARIUM_CLI_PATH, args, envp.data());
+}
+
+CliResult CliFixture::RunChild(const std::string& sProgram, const std::vector<std::string>& args,
+                               char* const* envp) const {
     const fs::path outPath = m_dir.Path() / ".stdout";
     const fs::path errPath = m_dir.Path() / ".stderr";
     pid_t pid = ::fork();
@@ -33,7 +58,7 @@ CliResult CliFixture::RunProgram(const std::string& sProgram,
         for (const std::string& s : args)
             argv.push_back(const_cast<char*>(s.c_str()));
         argv.push_back(nullptr);
-        ::execv(sProgram.c_str(), argv.data());
+        ::execve(sProgram.c_str(), argv.data(), envp);
         ::_exit(127);
     }
     CliResult result;

@@ -22,6 +22,10 @@ protected:
     CliResult Run(const std::vector<std::string>& args) const;
     // Runs the program at sProgram (a copy of the tool) with these arguments in the scratch folder.
     CliResult RunProgram(const std::string& sProgram, const std::vector<std::string>& args) const;
+    // Runs the tool with these arguments in the scratch folder, with the variables of `settings`
+    // ("NAME=value") set in its environment beside this process's own.
+    CliResult RunWithEnvironment(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& settings) const;
 
     std::string PathOf(const std::string& sName) const { return m_dir.File(sName); }
 
@@ -38,6 +42,11 @@ protected:
     static std::vector<cv::Mat> KnownLayers();
 
     ScratchDir m_dir{"tintarium-cli"};
+
+private:
+    // Runs sProgram with these arguments and the environment envp in the scratch folder.
+    CliResult RunChild(const std::string& sProgram, const std::vector<std::string>& args,
+                       char* const* envp) const;
 };
 
 // A header as the writer makes it for these dimensions.

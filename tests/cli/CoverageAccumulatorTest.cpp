@@ -1,7 +1,9 @@
 // Coverage gathered band by band gives exactly the figures of the whole-layer count, whatever
-// the band heights and however the bands' rows lie in memory.
+// the band heights and however the bands' rows lie in memory; packed 1-bit rows at every vector
+// level.
 #include "cli/CoverageAccumulator.h"
 #include "prn/SlotDecoder.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +98,10 @@ struct PackedCase {
 
 // Packed bands count (set bits at 1 bit a dot, rows decoded one by one at other depths) exactly
 // as the decoded dots of the same slots do, whatever lies in the padding bits and bytes.
-class PackedCoverageTest : public ::testing::TestWithParam<PackedCase> {};
+class PackedCoverageTest : public AtEveryVectorLevel<PackedCase> {};
 
 TEST_P(PackedCoverageTest, CountsAsTheDecodedDots) {
-    const PackedCase& c = GetParam();
+    const PackedCase& c = TestCase();
     cv::RNG rng(7 + c.nCols);
     std::vector<std::vector<std::uint8_t>> slots(static_cast<std::size_t>(c.nLayers));
     std::vector<cv::Mat> decoded;
@@ -150,8 +152,11 @@ const PackedCase kPackedCases[] = {
     {"OneBitBandsSplitAcrossThreads", 1, 4, 400, 3001, 380, 300, 500},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PackedCoverageTest, ::testing::ValuesIn(kPackedCases),
-                         [](const auto& info) { return std::string(info.param.pName); });
+INSTANTIATE_TEST_SUITE_P(Cases, PackedCoverageTest, AtEveryLevel(kPackedCases),
+                         [](const auto& info) {
+                             return AtLevelName(std::get<0>(info.param).pName,
+                                                std::get<1>(info.param));
+                         });
 
 TEST(CoverageAccumulatorTest, NoRowsIsNoInk) {
     const CoverageAccumulator accumulator(4, 10);

@@ -1,8 +1,9 @@
-// The lane fold that counts every lane at once gives exactly the sums of the one that counts a
-// lane, an input and a slice at a time: over random counts, marks and weights, at every depth of
-// slices, with and without an edge row folded in the same pass, with pixels narrower than a word,
-// wider than several, and sharing their edge dots or not.
+// The lane fold of every vector level (all lanes at once at the AVX-512 level) gives exactly the
+// sums of the plain one that counts a lane, an input and a slice at a time: over random counts,
+// marks and weights, at every depth of slices, with and without an edge row folded in the same
+// pass, with pixels narrower than a word, wider than several, and sharing their edge dots or not.
 #include "cli/LaneFold.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,10 @@ struct FoldCase {
     bool bMostDotsKnown = true;
 };
 
-class LaneFoldTest : public testing::TestWithParam<FoldCase> {};
+class LaneFoldTest : public AtEveryVectorLevel<FoldCase> {};
 
-TEST_P(LaneFoldTest, EveryLaneAtOnceAsOneAtATime) {
-    const FoldCase& c = GetParam();
-    if (!VectorLaneFoldAvailable()) GTEST_SKIP() << "this processor folds a lane at a time";
+TEST_P(LaneFoldTest, EveryLevelAsOneLaneAtATime) {
+    const FoldCase& c = TestCase();
     std::mt19937_64 random(41);
     std::vector<std::uint64_t> words(std::size_t{c.nWords} * c.nSlices * kFoldLanes);
     std::vector<std::uint64_t> edgeWords(std::size_t{c.nWords} * kFoldLanes);
@@ -98,9 +98,11 @@ const FoldCase kFoldCases[] = {
     // Weighted counts past 32 bits: the full 64-bit products.
     {"WideOutput", 40, 200, 4, true, 7, true, 4000000000u},
     {"MostDotsUnknown", 40, 200, 4, true, 7, true, 1000, false},
+    {"EveryLaneFourSlicesAndTheEdge", 40, 200, 4, true, 8, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, LaneFoldTest, testing::ValuesIn(kFoldCases),
-                         [](const auto& info) { return std::string(info.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Cases, LaneFoldTest, AtEveryLevel(kFoldCases), [](const auto& info) {
+    return AtLevelName(std::get<0>(info.param).pszName, std::get<1>(info.param));
+});
 
 } // namespace

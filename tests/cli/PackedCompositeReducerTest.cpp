@@ -1,9 +1,10 @@
 // The reduced composite counted from stored bits is, byte for byte, the composite coloured dot by
 // dot from the same bits and averaged by AreaReducer: at any geometry, band split and density,
-// with garbage past the last dot and rows stored shorter than the width.
+// with garbage past the last dot and rows stored shorter than the width, at every vector level.
 #include "cli/PackedCompositeReducer.h"
 #include "cli/AreaReducer.h"
 #include "cli/CompositeLight.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ struct PackedCase {
     std::array<std::uint8_t, 4> lights{};
 };
 
-class PackedCompositeReducerTest : public testing::TestWithParam<PackedCase> {};
+class PackedCompositeReducerTest : public AtEveryVectorLevel<PackedCase> {};
 
 // Rows as a file stores them: the four inks' slots one after another, each a few bytes longer
 // than its dots, the bytes past the stored ones random.
@@ -50,7 +51,7 @@ StoredRows MakeRows(const PackedCase& c, std::mt19937& random) {
 }
 
 TEST_P(PackedCompositeReducerTest, CountsGiveTheColouredAverage) {
-    const PackedCase& c = GetParam();
+    const PackedCase& c = TestCase();
     std::mt19937 random(29);
     const StoredRows rows = MakeRows(c, random);
     const std::size_t nRowBytes = c.nRowBytes ? c.nRowBytes : (c.nWidth + 7) / 8;
@@ -146,7 +147,10 @@ const PackedCase kPackedCases[] = {
     {"DistinctLightsShortRows", 200, 30, 20, 6, 8, 13, 50, {250, 100, 100, 20}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PackedCompositeReducerTest, testing::ValuesIn(kPackedCases),
-                         [](const auto& info) { return std::string(info.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Cases, PackedCompositeReducerTest, AtEveryLevel(kPackedCases),
+                         [](const auto& info) {
+                             return AtLevelName(std::get<0>(info.param).pszName,
+                                                std::get<1>(info.param));
+                         });
 
 } // namespace

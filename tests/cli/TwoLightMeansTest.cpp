@@ -1,8 +1,9 @@
-// The composite's pixels from their inked counts are the exact means rounded half up, whichever
-// path the processor takes: random counts, counts whose mean lies exactly on a half or a hair from
+// The composite's pixels from their inked counts are the exact means rounded half up at every
+// vector level: random counts, counts whose mean lies exactly on a half or a hair from
 // it, the extremes, and pixel counts that leave a tail after the steps of eight.
 #include "cli/TwoLightMeans.h"
 #include "cli/LaneFold.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,10 @@ struct MeansCase {
     std::size_t nPixels;
 };
 
-class TwoLightMeansTest : public testing::TestWithParam<MeansCase> {};
+class TwoLightMeansTest : public AtEveryVectorLevel<MeansCase> {};
 
 TEST_P(TwoLightMeansTest, ExactMeansRoundedHalfUp) {
-    const MeansCase& c = GetParam();
+    const MeansCase& c = TestCase();
     const AreaGrid grid(c.nInWidth, c.nInHeight, c.nOutWidth, c.nOutHeight);
     const std::uint64_t nArea = grid.Area();
     std::mt19937_64 random(53);
@@ -79,7 +80,8 @@ const MeansCase kMeansCases[] = {
     {"HugeArea", 4000000000u, 4000000000u, 1, 1, 255, 0, 11},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TwoLightMeansTest, testing::ValuesIn(kMeansCases),
-                         [](const auto& info) { return std::string(info.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Cases, TwoLightMeansTest, AtEveryLevel(kMeansCases), [](const auto& info) {
+    return AtLevelName(std::get<0>(info.param).pszName, std::get<1>(info.param));
+});
 
 } // namespace

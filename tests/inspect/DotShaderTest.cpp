@@ -2,6 +2,7 @@
 #include "inspect/ViewRenderer.h"
 #include "prn/CPrnFile.h"
 #include "tests/inspect/InspectJobs.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -116,9 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LightCase>& info) { return info.param.name; });
 
 // A row shaded at once is every dot shaded alone, for 1-bit rows of one to five visible plates
-// (up to four go 32 dots at a time where the processor can) holding any byte, each taken as the
-// code it is nearest, at lengths that leave every tail, from an offset into the row.
-TEST(DotShader, OneBitRowsEqualTheirDotsShadedOneByOne) {
+// (up to four go 32 dots at a time from the AVX2 level on) holding any byte, each taken as the
+// code it is nearest, at lengths that leave every tail, from an offset into the row, at every
+// vector level.
+class OneBitDotShader : public AtVectorLevel {};
+
+TEST_P(OneBitDotShader, RowsEqualTheirDotsShadedOneByOne) {
     std::mt19937 rng(20240611);
     for (int nVisible = 1; nVisible <= 5; ++nVisible)
         for (const int n : {1, 31, 32, 33, 95, 200}) {
@@ -150,6 +154,9 @@ TEST(DotShader, OneBitRowsEqualTheirDotsShadedOneByOne) {
             EXPECT_EQ(row.back(), 0xdeadbeef) << "wrote past the row";
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, OneBitDotShader, testing::ValuesIn(kEveryVectorLevel),
+                         VectorLevelParamName);
 
 TEST(PlateSet, OnlyExtraInksTakeAnotherColourAndEveryChangeIsSeen) {
     PlateSet plates(6);

@@ -1,9 +1,10 @@
 // The paired across pass gives exactly the pixels of a plain weighted sum of the column sums (and
-// of FilterColumnSums), on seeded random taps: every count of taps up to more than three pairs,
-// three and four channels, pixel counts that leave every tail of a group of four, and pixels cut
-// by the job's edges in either direction.
+// of FilterColumnSums), at every vector level, on seeded random taps: every count of taps up to
+// more than three pairs, three and four channels, pixel counts that leave every tail of a group of
+// four, and pixels cut by the job's edges in either direction.
 #include "inspect/PairedFilter.h"
 #include "inspect/FixedTaps.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ void PrintTo(const PairedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PairedFilterTest : public ::testing::TestWithParam<PairedCase> {};
+class PairedFilterTest : public AtEveryVectorLevel<PairedCase> {};
 
 // The pixel a weighted sum of its taps and the background make, as FilterColumnSums documents it.
 std::uint32_t PlainPixel(std::size_t nChannels, int nTaps, const std::uint16_t* pColumn,
@@ -44,8 +45,7 @@ std::uint32_t PlainPixel(std::size_t nChannels, int nTaps, const std::uint16_t* 
 }
 
 TEST_P(PairedFilterTest, EqualsThePlainWeightedSum) {
-    const PairedCase& c = GetParam();
-    if (!PairedFilterAvailable()) GTEST_SKIP() << "the processor has no AVX2";
+    const PairedCase& c = TestCase();
     std::mt19937 rng(static_cast<unsigned>(c.nTaps * 977 + c.nPixels * 31 + c.nChannels));
     const int nTexels = c.nPixels + c.nTaps;
     const std::size_t nPer = static_cast<std::size_t>(c.nTaps);
@@ -116,20 +116,23 @@ TEST(PairedFilter, RefusesAWholeWeightBesideAnOddOne) {
     EXPECT_EQ(paired, std::vector<std::uint32_t>{7});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PairedFilterTest,
-    ::testing::Values(PairedCase{"OneTapOnePixel", 3, 1, 1, false, false},
-                      PairedCase{"TwoTapsThreePixels", 3, 2, 3, true, false},
-                      PairedCase{"ThreeTapsFourPixels", 4, 3, 4, false, false},
-                      PairedCase{"FourTapsFivePixels", 3, 4, 5, true, false},
-                      PairedCase{"FourTapsManyPixels", 4, 4, 203, true, false},
-                      PairedCase{"FiveTapsSixPixels", 3, 5, 6, false, false},
-                      PairedCase{"SixTapsSevenPixels", 4, 6, 7, true, false},
-                      PairedCase{"SevenTapsByTheGeneralLoop", 3, 7, 61, true, false},
-                      PairedCase{"NineTapsByTheGeneralLoop", 4, 9, 30, false, false},
-                      PairedCase{"OneTapWholeTexels", 3, 1, 9, true, true},
-                      PairedCase{"TwoTapsSomeWholeTexels", 4, 2, 37, true, true},
-                      PairedCase{"FiveTapsSomeWholeTexels", 3, 5, 22, false, true}),
-    [](const ::testing::TestParamInfo<PairedCase>& info) { return std::string(info.param.name); });
+const PairedCase kPairedCases[] = {
+    {"OneTapOnePixel", 3, 1, 1, false, false},
+    {"TwoTapsThreePixels", 3, 2, 3, true, false},
+    {"ThreeTapsFourPixels", 4, 3, 4, false, false},
+    {"FourTapsFivePixels", 3, 4, 5, true, false},
+    {"FourTapsManyPixels", 4, 4, 203, true, false},
+    {"FiveTapsSixPixels", 3, 5, 6, false, false},
+    {"SixTapsSevenPixels", 4, 6, 7, true, false},
+    {"SevenTapsByTheGeneralLoop", 3, 7, 61, true, false},
+    {"NineTapsByTheGeneralLoop", 4, 9, 30, false, false},
+    {"OneTapWholeTexels", 3, 1, 9, true, true},
+    {"TwoTapsSomeWholeTexels", 4, 2, 37, true, true},
+    {"FiveTapsSomeWholeTexels", 3, 5, 22, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PairedFilterTest, AtEveryLevel(kPairedCases), [](const auto& info) {
+    return AtLevelName(std::get<0>(info.param).name, std::get<1>(info.param));
+});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "inspect/SelectionAccumulator.h"
 #include "inspect/SelectionStats.h"
 #include "tests/inspect/InspectJobs.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,10 @@ void ExpectTotal(const InspectedJob& job, const PlainTotal& plain, const TotalIn
     EXPECT_EQ(got.nAboveDots, plain.nAbove);
 }
 
-class BandFedFigures : public testing::TestWithParam<BandCase> {};
+class BandFedFigures : public AtEveryVectorLevel<BandCase> {};
 
 TEST_P(BandFedFigures, EqualThePlainFiguresOfTheWholeJob) {
-    const BandCase& c = GetParam();
+    const BandCase& c = TestCase();
     const InspectedJob job = RandomJob(c.nColorBit, c.nLayers, c.nWidth, c.nHeight, 91);
     const JobShape shape{c.nWidth, c.nHeight, c.nLayers, c.nColorBit, 720, 360};
     std::string sError;
@@ -117,27 +118,31 @@ TEST_P(BandFedFigures, EqualThePlainFiguresOfTheWholeJob) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bands, BandFedFigures,
-    testing::Values(
-        BandCase{"OneRowBandsWindow1", 1, 4, 41, 37, {0, 0, 41, 37}, 1, 300, 1},
-        BandCase{"OneRowBandsWindow5", 2, 4, 41, 37, {3, 4, 30, 20}, 5, 200, 1},
-        BandCase{"WindowTallerThanTheBands", 4, 4, 33, 90, {-4, 10, 20, 60}, 31, 250, 4},
-        BandCase{"BandEdgesInsideTheWindow", 8, 3, 29, 64, {5, 0, 24, 64}, 11, 150, 7},
-        BandCase{"WindowTallerThanTheJob", 1, 4, 25, 30, {0, 0, 25, 30}, 101, 180, 8},
-        BandCase{"RegionAtTheBottomEdge", 2, 5, 31, 50, {2, 40, 25, 30}, 9, 300, 16},
-        BandCase{"RegionAtTheTopOfATallJob", 1, 6, 20, 200, {0, 0, 20, 12}, 7, 350, 13},
-        BandCase{"EightLayersOneBand", 4, 8, 27, 40, {1, 1, 25, 38}, 3, 500, 40},
-        BandCase{"LimitAtAnExactWindowTotal", 1, 4, 30, 30, {0, 0, 30, 30}, 3, 200, 5},
-        BandCase{"WideRegionSplitIntoStrips", 1, 4, 1300, 220, {0, 0, 1300, 220}, 3, 200, 64},
-        BandCase{"StripsAndClippedCorners", 8, 4, 1300, 220, {-9, -9, 1200, 100}, 5, 300, 33},
-        // More dots above the limit in one row than a 16-bit counter holds.
-        BandCase{"RowWiderThanASixteenBitCount", 1, 8, 600001, 1, {0, 0, 600001, 1}, 1, 1, 1},
-        // Windows summed in codes in 16 bits: one wider than the single-pass sums take, one
-        // whose most codes (51 x 51 x 4 x 3) nearly fill 15 bits, and strips wider than a 16-bit
-        // count of the windows above the limit.
-        BandCase{"CodeSumsWideWindow", 1, 4, 90, 70, {0, 0, 90, 70}, 31, 200, 9},
-        BandCase{"CodeSumsNearlyFull", 2, 4, 90, 40, {-3, 0, 95, 40}, 51, 150, 17},
-        BandCase{"CodeSumsRowWiderThanACount", 1, 4, 140001, 3, {0, 0, 140001, 3}, 3, 1, 2}),
-    [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
+    testing::Combine(
+        testing::Values(
+            BandCase{"OneRowBandsWindow1", 1, 4, 41, 37, {0, 0, 41, 37}, 1, 300, 1},
+            BandCase{"OneRowBandsWindow5", 2, 4, 41, 37, {3, 4, 30, 20}, 5, 200, 1},
+            BandCase{"WindowTallerThanTheBands", 4, 4, 33, 90, {-4, 10, 20, 60}, 31, 250, 4},
+            BandCase{"BandEdgesInsideTheWindow", 8, 3, 29, 64, {5, 0, 24, 64}, 11, 150, 7},
+            BandCase{"WindowTallerThanTheJob", 1, 4, 25, 30, {0, 0, 25, 30}, 101, 180, 8},
+            BandCase{"RegionAtTheBottomEdge", 2, 5, 31, 50, {2, 40, 25, 30}, 9, 300, 16},
+            BandCase{"RegionAtTheTopOfATallJob", 1, 6, 20, 200, {0, 0, 20, 12}, 7, 350, 13},
+            BandCase{"EightLayersOneBand", 4, 8, 27, 40, {1, 1, 25, 38}, 3, 500, 40},
+            BandCase{"LimitAtAnExactWindowTotal", 1, 4, 30, 30, {0, 0, 30, 30}, 3, 200, 5},
+            BandCase{"WideRegionSplitIntoStrips", 1, 4, 1300, 220, {0, 0, 1300, 220}, 3, 200, 64},
+            BandCase{"StripsAndClippedCorners", 8, 4, 1300, 220, {-9, -9, 1200, 100}, 5, 300, 33},
+            // More dots above the limit in one row than a 16-bit counter holds.
+            BandCase{"RowWiderThanASixteenBitCount", 1, 8, 600001, 1, {0, 0, 600001, 1}, 1, 1, 1},
+            // Windows summed in codes in 16 bits: one wider than the single-pass sums take, one
+            // whose most codes (51 x 51 x 4 x 3) nearly fill 15 bits, and strips wider than a
+            // 16-bit count of the windows above the limit.
+            BandCase{"CodeSumsWideWindow", 1, 4, 90, 70, {0, 0, 90, 70}, 31, 200, 9},
+            BandCase{"CodeSumsNearlyFull", 2, 4, 90, 40, {-3, 0, 95, 40}, 51, 150, 17},
+            BandCase{"CodeSumsRowWiderThanACount", 1, 4, 140001, 3, {0, 0, 140001, 3}, 3, 1, 2}),
+        testing::ValuesIn(kEveryVectorLevel)),
+    [](const auto& info) {
+        return AtLevelName(std::get<0>(info.param).name, std::get<1>(info.param));
+    });
 
 TEST(SelectionAccumulator, AskingOnlyForRowsItNeedsItIgnoresTheRest) {
     const InspectedJob job = RandomJob(1, 4, 20, 60, 5);

@@ -1,6 +1,7 @@
 #include "inspect/SelectionStats.h"
 #include "inspect/StatsReport.h"
 #include "tests/inspect/InspectJobs.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,10 @@ void ExpectTotals(const InspectedJob& job, int nLayers, const SelectionStats& s,
     EXPECT_EQ(total.nAboveDots, nAbove) << nLayers << " layers";
 }
 
-class SelectionFigures : public testing::TestWithParam<StatsCase> {};
+class SelectionFigures : public AtEveryVectorLevel<StatsCase> {};
 
 TEST_P(SelectionFigures, MatchThePlainDotByDotCount) {
-    const StatsCase& t = GetParam();
+    const StatsCase& t = TestCase();
     const InspectedJob job = RandomJob(t.nColorBit, t.nLayers, 47, 150, 17, 720, 360);
     std::string sError;
     const std::optional<SelectionStats> s =
@@ -84,14 +85,18 @@ TEST_P(SelectionFigures, MatchThePlainDotByDotCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Regions, SelectionFigures,
-    testing::Values(StatsCase{"WholeJobOneBit", 1, 4, {0, 0, 47, 150}, 1, 300},
-                    StatsCase{"WholeJobOneBitWindow11", 1, 4, {0, 0, 47, 150}, 11, 200},
-                    StatsCase{"CornerClippedFourBit", 4, 4, {-5, -7, 20, 30}, 5, 250},
-                    StatsCase{"PastTheRightEdgeTwoBit", 2, 3, {30, 100, 40, 90}, 3, 150},
-                    StatsCase{"SixLayersWindow31", 8, 6, {10, 10, 20, 120}, 31, 300},
-                    StatsCase{"EightLayersOneColumn", 4, 8, {46, 0, 1, 150}, 101, 400},
-                    StatsCase{"LimitAtTheExactTotal", 1, 4, {0, 0, 47, 150}, 1, 100}),
-    [](const testing::TestParamInfo<StatsCase>& info) { return info.param.name; });
+    testing::Combine(
+        testing::Values(StatsCase{"WholeJobOneBit", 1, 4, {0, 0, 47, 150}, 1, 300},
+                        StatsCase{"WholeJobOneBitWindow11", 1, 4, {0, 0, 47, 150}, 11, 200},
+                        StatsCase{"CornerClippedFourBit", 4, 4, {-5, -7, 20, 30}, 5, 250},
+                        StatsCase{"PastTheRightEdgeTwoBit", 2, 3, {30, 100, 40, 90}, 3, 150},
+                        StatsCase{"SixLayersWindow31", 8, 6, {10, 10, 20, 120}, 31, 300},
+                        StatsCase{"EightLayersOneColumn", 4, 8, {46, 0, 1, 150}, 101, 400},
+                        StatsCase{"LimitAtTheExactTotal", 1, 4, {0, 0, 47, 150}, 1, 100}),
+        testing::ValuesIn(kEveryVectorLevel)),
+    [](const auto& info) {
+        return AtLevelName(std::get<0>(info.param).name, std::get<1>(info.param));
+    });
 
 TEST(SelectionStats, FullFourBitDotsReadOneHundredPercentAndTotalAboveTheLimit) {
     const InspectedJob job = PatternJob(4, 4, 20, 20, [](int, int x, int) { return x < 10; });

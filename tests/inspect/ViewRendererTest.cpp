@@ -1,6 +1,7 @@
 #include "inspect/ViewRenderer.h"
 #include "inspect/Readout.h"
 #include "tests/inspect/InspectJobs.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -95,10 +96,10 @@ void PrintTo(const ViewCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RandomViews : public testing::TestWithParam<ViewCase> {};
+class RandomViews : public AtEveryVectorLevel<ViewCase> {};
 
 TEST_P(RandomViews, MatchThePlainReferencePixelForPixel) {
-    const ViewCase& t = GetParam();
+    const ViewCase& t = TestCase();
     InspectedJob job = RandomJob(t.nColorBit, 5, 203, 149, 100 + t.nColorBit);
     const bool bReduced = t.dMinZoom < 1;
     if (bReduced && !t.bAligned)
@@ -155,19 +156,23 @@ TEST_P(RandomViews, MatchThePlainReferencePixelForPixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zooms, RandomViews,
-    testing::Values(ViewCase{"OneBitMagnified", 1, 1, 32, 1, -1},
-                    ViewCase{"EightBitMagnified", 8, 1, 32, 1, -1},
-                    ViewCase{"TwoBitMagnifiedTallDots", 2, 1, 16, 2, -1},
-                    ViewCase{"OneBitNoiseReducedAligned", 1, 1.0 / 16, 0.5, 1, -1, true},
-                    ViewCase{"FourBitNoiseReducedAligned", 4, 1.0 / 16, 0.5, 1, -1, true},
-                    ViewCase{"OneBitNoiseExtraInkAloneAligned", 1, 1.0 / 16, 0.5, 1, 4, true},
-                    ViewCase{"TwoBitNoiseWideDotsAligned", 2, 1.0 / 8, 0.5, 0.5, -1, true},
-                    ViewCase{"EightBitSmoothReduced", 8, 1.0 / 12, 1, 1, -1},
-                    ViewCase{"EightBitSmoothReducedWideDots", 8, 1.0 / 10, 0.5, 0.5, -1},
-                    ViewCase{"EightBitSmoothBarelyReduced", 8, 0.5, 0.99, 1, -1},
-                    ViewCase{"EightBitSmoothReducedOnePlate", 8, 1.0 / 12, 1, 1, 2},
-                    ViewCase{"EightBitSmoothReducedExtraInkAlone", 8, 1.0 / 12, 1, 1, 4}),
-    [](const testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
+    testing::Combine(
+        testing::Values(ViewCase{"OneBitMagnified", 1, 1, 32, 1, -1},
+                        ViewCase{"EightBitMagnified", 8, 1, 32, 1, -1},
+                        ViewCase{"TwoBitMagnifiedTallDots", 2, 1, 16, 2, -1},
+                        ViewCase{"OneBitNoiseReducedAligned", 1, 1.0 / 16, 0.5, 1, -1, true},
+                        ViewCase{"FourBitNoiseReducedAligned", 4, 1.0 / 16, 0.5, 1, -1, true},
+                        ViewCase{"OneBitNoiseExtraInkAloneAligned", 1, 1.0 / 16, 0.5, 1, 4, true},
+                        ViewCase{"TwoBitNoiseWideDotsAligned", 2, 1.0 / 8, 0.5, 0.5, -1, true},
+                        ViewCase{"EightBitSmoothReduced", 8, 1.0 / 12, 1, 1, -1},
+                        ViewCase{"EightBitSmoothReducedWideDots", 8, 1.0 / 10, 0.5, 0.5, -1},
+                        ViewCase{"EightBitSmoothBarelyReduced", 8, 0.5, 0.99, 1, -1},
+                        ViewCase{"EightBitSmoothReducedOnePlate", 8, 1.0 / 12, 1, 1, 2},
+                        ViewCase{"EightBitSmoothReducedExtraInkAlone", 8, 1.0 / 12, 1, 1, 4}),
+        testing::ValuesIn(kEveryVectorLevel)),
+    [](const auto& info) {
+        return AtLevelName(std::get<0>(info.param).name, std::get<1>(info.param));
+    });
 
 struct FlatCase {
     const char* name;
@@ -253,11 +258,11 @@ void PrintTo(const OverlayCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TotalInkMarks : public testing::TestWithParam<OverlayCase> {};
+class TotalInkMarks : public AtEveryVectorLevel<OverlayCase> {};
 
 // Exactly the dots whose window total is above the limit are marked.
 TEST_P(TotalInkMarks, CoverTheDotsAboveTheLimit) {
-    const OverlayCase& t = GetParam();
+    const OverlayCase& t = TestCase();
     const InspectedJob job = RandomJob(8, 4, 60, 50, 23);
     PlateSet plates(4);
     plates.SetEnabled(2, false);
@@ -286,14 +291,16 @@ TEST_P(TotalInkMarks, CoverTheDotsAboveTheLimit) {
     EXPECT_GT(nMarked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TotalInkMarks,
-                         testing::Values(OverlayCase{"OneToOneSingleDots", 1, 1, 180},
-                                         OverlayCase{"OneToOneWindow11", 1, 11, 149},
-                                         OverlayCase{"MagnifiedWindow5", 3.5, 5, 160},
-                                         OverlayCase{"EightTimesWindow3", 8, 3, 170}),
-                         [](const testing::TestParamInfo<OverlayCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TotalInkMarks,
+    testing::Combine(testing::Values(OverlayCase{"OneToOneSingleDots", 1, 1, 180},
+                                     OverlayCase{"OneToOneWindow11", 1, 11, 149},
+                                     OverlayCase{"MagnifiedWindow5", 3.5, 5, 160},
+                                     OverlayCase{"EightTimesWindow3", 8, 3, 170}),
+                     testing::ValuesIn(kEveryVectorLevel)),
+    [](const auto& info) {
+        return AtLevelName(std::get<0>(info.param).name, std::get<1>(info.param));
+    });
 
 // Reduced views mark the pixels whose total is over the limit, row by row, whether the rows
 // around them mark anything or not: two spots of heavy ink on light ink, one on the last dot (or

@@ -1,6 +1,8 @@
-// The vectorised window loops equal plain loops on seeded random columns, at lengths that leave
-// every kind of tail (shorter than a vector, a vector and a bit, many vectors and a bit).
+// The vectorised window loops equal plain loops on seeded random columns at every vector level,
+// at lengths that leave every kind of tail (shorter than a vector, a vector and a bit, many
+// vectors and a bit).
 #include "inspect/WindowKernels.h"
+#include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +22,13 @@ void PrintTo(const KernelCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class WindowKernelsTest : public ::testing::TestWithParam<KernelCase> {
+class WindowKernelsTest : public AtEveryVectorLevel<KernelCase> {
 protected:
     // Columns of codes as a 1-bit job of eight layers gives them over the window's rows.
     std::vector<std::uint16_t> Columns() const {
-        std::mt19937 rng(static_cast<unsigned>(GetParam().nLength * 131 + GetParam().nSide));
-        std::vector<std::uint16_t> columns(static_cast<std::size_t>(GetParam().nLength));
-        const unsigned nMost = 8u * static_cast<unsigned>(GetParam().nSide);
+        std::mt19937 rng(static_cast<unsigned>(TestCase().nLength * 131 + TestCase().nSide));
+        std::vector<std::uint16_t> columns(static_cast<std::size_t>(TestCase().nLength));
+        const unsigned nMost = 8u * static_cast<unsigned>(TestCase().nSide);
         for (std::uint16_t& c : columns)
             c = static_cast<std::uint16_t>(rng() % (nMost + 1));
         return columns;
@@ -34,7 +36,7 @@ protected:
 };
 
 TEST_P(WindowKernelsTest, WindowSumsEqualPlainSums) {
-    const KernelCase& c = GetParam();
+    const KernelCase& c = TestCase();
     const std::vector<std::uint16_t> columns = Columns();
     const int nOut = c.nLength - c.nSide + 1;
     std::vector<std::uint16_t> plain;
@@ -65,7 +67,7 @@ TEST_P(WindowKernelsTest, WindowSumsEqualPlainSums) {
 }
 
 TEST_P(WindowKernelsTest, RunningSumsEqualPlainRunningSums) {
-    const KernelCase& c = GetParam();
+    const KernelCase& c = TestCase();
     const std::vector<std::uint16_t> columns = Columns();
     const std::size_t n = columns.size();
     std::vector<std::uint32_t> wide(columns.begin(), columns.end());
@@ -100,7 +102,7 @@ std::vector<std::uint16_t> TotalsOf(const std::vector<std::uint16_t>& codes, uns
 }
 
 TEST_P(WindowKernelsTest, TotalsDividedByEveryDepthsStep) {
-    const KernelCase& c = GetParam();
+    const KernelCase& c = TestCase();
     std::mt19937 rng(static_cast<unsigned>(c.nLength));
     // 1-, 2- and 4-bit steps, up to eight layers at the largest code.
     for (const unsigned nStep : {255u, 85u, 16u}) {
@@ -112,7 +114,7 @@ TEST_P(WindowKernelsTest, TotalsDividedByEveryDepthsStep) {
 }
 
 TEST_P(WindowKernelsTest, LayerTotalsAndTheLargestEqualPlainLoops) {
-    const KernelCase& c = GetParam();
+    const KernelCase& c = TestCase();
     std::mt19937 rng(static_cast<unsigned>(c.nLength * 7 + c.nSide));
     const int nOffset = c.nSide; // rows read from a column on
     const std::size_t nRow = static_cast<std::size_t>(c.nLength + nOffset);
@@ -148,8 +150,35 @@ TEST_P(WindowKernelsTest, LayerTotalsAndTheLargestEqualPlainLoops) {
     EXPECT_EQ(nMin, *std::min_element(b.begin(), b.end()));
 }
 
+TEST_P(WindowKernelsTest, WindowMaxAndAboveEqualPlainCounts) {
+    const KernelCase& c = TestCase();
+    std::mt19937 rng(static_cast<unsigned>(c.nLength * 5 + c.nSide));
+    // 16-bit sums as they stand, the limit near their middle.
+    const std::vector<std::uint16_t> narrow = Columns();
+    const std::uint16_t nNarrowLimit = narrow[narrow.size() / 2];
+    std::uint32_t nMax = 7, nAbove = 7;
+    WindowMaxAndAbove(narrow.data(), c.nLength, nNarrowLimit, nMax, nAbove);
+    EXPECT_EQ(nMax, *std::max_element(narrow.begin(), narrow.end()));
+    EXPECT_EQ(nAbove,
+              static_cast<std::uint32_t>(std::count_if(
+                  narrow.begin(), narrow.end(), [&](unsigned s) { return s > nNarrowLimit; })));
+    // 32-bit sums as differences of running sums that wrap.
+    std::vector<std::uint32_t> high(narrow.size()), low(narrow.size()), sums(narrow.size());
+    for (std::size_t x = 0; x < sums.size(); ++x) {
+        low[x] = static_cast<std::uint32_t>(rng());
+        sums[x] = static_cast<std::uint32_t>(rng() % (1u << 30));
+        high[x] = low[x] + sums[x];
+    }
+    const std::uint32_t nWideLimit = sums[sums.size() / 2];
+    WindowMaxAndAbove(high.data(), low.data(), c.nLength, nWideLimit, nMax, nAbove);
+    EXPECT_EQ(nMax, *std::max_element(sums.begin(), sums.end()));
+    EXPECT_EQ(nAbove,
+              static_cast<std::uint32_t>(std::count_if(
+                  sums.begin(), sums.end(), [&](std::uint32_t s) { return s > nWideLimit; })));
+}
+
 TEST_P(WindowKernelsTest, TotalsToCodesSaysWhetherEveryTotalWasACodeMultiple) {
-    const KernelCase& c = GetParam();
+    const KernelCase& c = TestCase();
     std::mt19937 rng(static_cast<unsigned>(c.nLength * 3 + 1));
     for (const unsigned nStep : {255u, 85u, 16u}) {
         const std::vector<std::uint16_t> codes = RandomCodes(rng, c.nLength, nStep);
@@ -163,18 +192,18 @@ TEST_P(WindowKernelsTest, TotalsToCodesSaysWhetherEveryTotalWasACodeMultiple) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowKernelsTest,
-                         ::testing::Values(KernelCase{"ShorterThanAVector", 7, 3},
-                                           KernelCase{"OneDotWindow", 33, 1},
-                                           KernelCase{"ElevenOverAVectorAndABit", 45, 11},
-                                           KernelCase{"FifteenManyVectors", 1001, 15},
-                                           KernelCase{"SeventeenByRuns", 1001, 17},
-                                           KernelCase{"ThirtyOneByRuns", 517, 31},
-                                           KernelCase{"SixtyThreeAllDigits", 300, 63},
-                                           KernelCase{"WindowAsLongAsTheRow", 51, 51},
-                                           KernelCase{"WindowLongerThanTheRow", 20, 31}),
-                         [](const ::testing::TestParamInfo<KernelCase>& info) {
-                             return std::string(info.param.name);
+const KernelCase kKernelCases[] = {
+    {"ShorterThanAVector", 7, 3},         {"OneDotWindow", 33, 1},
+    {"ElevenOverAVectorAndABit", 45, 11}, {"FifteenManyVectors", 1001, 15},
+    {"SeventeenByRuns", 1001, 17},        {"ThirtyOneByRuns", 517, 31},
+    {"SixtyThreeAllDigits", 300, 63},     {"WindowAsLongAsTheRow", 51, 51},
+    {"WindowLongerThanTheRow", 20, 31},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowKernelsTest, AtEveryLevel(kKernelCases),
+                         [](const auto& info) {
+                             return AtLevelName(std::get<0>(info.param).name,
+                                                std::get<1>(info.param));
                          });
 
 } // namespace

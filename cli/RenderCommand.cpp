@@ -1,13 +1,11 @@
 // `render`: one layer, every layer, or the colour composite of a file, as images.
-#include "cli/AreaReducer.h"
+#include "cli/BandSink.h"
 #include "cli/Command.h"
-#include "cli/CompositeLight.h"
 #include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/HeaderReport.h"
 #include "cli/ImageOutput.h"
 #include "cli/ImageSizeLimit.h"
-#include "cli/PackedCompositeReducer.h"
 #include "cli/PreviewSize.h"
 #include "cli/PrnIo.h"
 #include "cli/RowImageWriter.h"
@@ -16,12 +14,10 @@
 #include "inspect/InkOrder.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/CFileException.h"
-#include "platform/base/ParallelRows.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <limits>
@@ -274,24 +270,12 @@ std::optional<std::string> LayerProblem(const RenderRequest& r, const PrnHeader&
     return std::nullopt;
 }
 
-// The layers holding cyan, magenta, yellow and black.
-using InkLayers = std::array<std::uint32_t, 4>;
-
 InkLayers LayersOfInks(const InkOrder& inks) {
     InkLayers layers{};
     const InkRole roles[] = {InkRole::Cyan, InkRole::Magenta, InkRole::Yellow, InkRole::Black};
     for (std::size_t n = 0; n < 4; ++n)
         layers[n] = static_cast<std::uint32_t>(inks.LayerOf(roles[n]));
     return layers;
-}
-
-// The composite's row: the light each primary keeps under its ink and the black ink, as
-// CPrnFile::CmykToRgb gives it, in R, G, B order.
-void CompositeRow(const CompositeLight& light, const PrnBand& band, const InkLayers& inkLayers,
-                  std::size_t i, std::uint8_t* pRgb) {
-    const std::uint8_t* const inks[4] = {band.Row(inkLayers[0], i), band.Row(inkLayers[1], i),
-                                         band.Row(inkLayers[2], i), band.Row(inkLayers[3], i)};
-    light.ToRgb(inks, band.nWidth, pRgb);
 }
 
 // Writes the whole job as one separated TIFF, row by row as the bands are decoded.
@@ -372,112 +356,38 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
             paths.push_back(LayerPath(r, k));
     else
         paths.push_back(r.sOutput);
-    const int nChannels = r.eWhat == What::kComposite ? 3 : 1;
+    const bool bComposite = r.eWhat == What::kComposite;
+    const int nChannels = bComposite ? 3 : 1;
     const PreviewSize size = OutputSize(r, h);
-    const bool bReduce = size.nWidth != h.nWidth || size.nHeight != h.nHeight;
     // A preview in a format not written row by row is gathered whole (it is small) and written
     // by the codec; every other image goes out row by row.
     const bool bGather = !RowImageWriter::Streams(ImageExtension(paths[0]));
     // A reduced composite of one bit a dot is counted straight from the stored bits.
-    const bool bCountPacked = nChannels == 3 && bReduce && h.nColorBit == 1;
+    const bool bCountPacked =
+        bComposite && (size.nWidth != h.nWidth || size.nHeight != h.nHeight) && h.nColorBit == 1;
     if (bCountPacked) reader.KeepPacked();
-    std::unique_ptr<PackedCompositeReducer> packedReducer;
-    std::vector<std::unique_ptr<RowImageWriter>> writers;
-    std::vector<std::unique_ptr<AreaReducer>> reducers;
-    std::vector<cv::Mat> gathered;
-    std::vector<int> gatheredRows;
+
+    std::vector<std::unique_ptr<ImageRows>> images;
+    std::vector<std::unique_ptr<BandSink>> sinks;
     std::string sPath; // the file being written, for the message when it fails
     try {
-        for (const std::string& sOut : paths) {
-            sPath = sOut;
-            if (bGather) {
-                gathered.emplace_back(static_cast<int>(size.nHeight), static_cast<int>(size.nWidth),
-                                      CV_8UC(nChannels));
-                gatheredRows.push_back(0);
-            } else {
-                writers.push_back(RowImageWriter::Make(files.Create(sOut), ImageExtension(sOut),
-                                                       size.nWidth, size.nHeight, nChannels));
-            }
-            // A composite counted from packed bands needs none, unless the bands come decoded.
-            if (bReduce && !bCountPacked)
-                reducers.push_back(std::make_unique<AreaReducer>(h.nWidth, h.nHeight, size.nWidth,
-                                                                 size.nHeight, nChannels));
-            else
-                reducers.emplace_back();
+        for (std::size_t n = 0; n < paths.size(); ++n) {
+            sPath = paths[n];
+            images.push_back(
+                bGather ? std::make_unique<ImageRows>(size.nWidth, size.nHeight, nChannels)
+                        : std::make_unique<ImageRows>(
+                              RowImageWriter::Make(files.Create(sPath), ImageExtension(sPath),
+                                                   size.nWidth, size.nHeight, nChannels),
+                              size.nWidth, nChannels));
+            sinks.push_back(bComposite ? BandSink::ForComposite(h, LayersOfInks(r.inks), size,
+                                                                bCountPacked, *images.back())
+                                       : BandSink::ForLayer(h, layers[n], size, *images.back()));
         }
-        // Where output n's rows go.
-        const auto sink = [&](std::size_t n) {
-            return [&, n](const std::uint8_t* pRow) {
-                if (!bGather) {
-                    writers[n]->WriteRow(pRow);
-                    return;
-                }
-                std::uint8_t* pInto = gathered[n].ptr<std::uint8_t>(gatheredRows[n]++);
-                std::copy(pRow, pRow + std::size_t{size.nWidth} * nChannels, pInto);
-                if (nChannels == 3) // the codecs take blue, green, red
-                    for (std::size_t x = 0; x < size.nWidth; ++x)
-                        std::swap(pInto[3 * x], pInto[3 * x + 2]);
-            };
-        };
-        const CompositeLight light(h.nColorBit);
-        const InkLayers inkLayers = LayersOfInks(r.inks);
-        if (bCountPacked)
-            packedReducer = std::make_unique<PackedCompositeReducer>(
-                h.nWidth, h.nHeight, size.nWidth, size.nHeight, light);
-        const std::size_t nRgbRow = std::size_t{h.nWidth} * 3;
-        std::vector<std::uint8_t> rgb;
         progress.Begin("rendering " + r.sInput);
         for (PrnBand band; reader.Next(band);) {
-            if (nChannels == 3 && !bReduce) {
-                rgb.resize(band.nRows * nRgbRow);
-                ForRowsInParallel(band.nRows, nRgbRow, [&](std::size_t nBegin, std::size_t nEnd) {
-                    for (std::size_t i = nBegin; i < nEnd; ++i)
-                        CompositeRow(light, band, inkLayers, i, rgb.data() + i * nRgbRow);
-                });
-            }
-            for (std::size_t n = 0; n < paths.size(); ++n) {
+            for (std::size_t n = 0; n < sinks.size(); ++n) {
                 sPath = paths[n];
-                const auto out = sink(n);
-                if (band.nPackedBits == 1 && packedReducer) {
-                    PackedCompositeReducer::PackedRows packed;
-                    for (std::size_t k = 0; k < 4; ++k) {
-                        packed.pInks[k] = band.Row(inkLayers[k], 0);
-                        packed.strides[k] = band.strides[inkLayers[k]];
-                    }
-                    packed.nRowBytes = band.nPackedBytes;
-                    packedReducer->AddRows(band.nRows, packed, out);
-                } else if (bReduce) {
-                    if (!reducers[n])
-                        reducers[n] = std::make_unique<AreaReducer>(
-                            h.nWidth, h.nHeight, size.nWidth, size.nHeight, nChannels);
-                    // Each stripe of a row straight from the band: a layer as it is, the
-                    // composite of decoded dots coloured dot by dot before it is averaged.
-                    reducers[n]->AddPlanes(
-                        band.nRows,
-                        [&](std::size_t i, AreaReducer::StripeRow& row) {
-                            if (nChannels == 1) {
-                                row.planes[0] = band.Row(layers[n], i) + row.nBegin;
-                                return;
-                            }
-                            const std::uint8_t* inks[4];
-                            for (std::size_t n = 0; n < 4; ++n)
-                                inks[n] = band.Row(inkLayers[n], i) + row.nBegin;
-                            light.ToPlanes(inks, row.nEnd - row.nBegin, row.scratch);
-                            for (int c = 0; c < 3; ++c)
-                                row.planes[c] = row.scratch[c];
-                        },
-                        out);
-                } else if (!bGather) {
-                    // The band goes to the writer whole: a format that can takes it in one write.
-                    if (nChannels == 3)
-                        writers[n]->WriteRows(rgb.data(), band.nRows, nRgbRow);
-                    else
-                        writers[n]->WriteRows(band.Row(layers[n], 0), band.nRows,
-                                              band.strides[layers[n]]);
-                } else {
-                    for (std::size_t i = 0; i < band.nRows; ++i)
-                        out(nChannels == 3 ? rgb.data() + i * nRgbRow : band.Row(layers[n], i));
-                }
+                sinks[n]->Add(band);
             }
             progress.Update(reader.GetRowsDone(), h.nHeight);
         }
@@ -486,19 +396,20 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
             PrintReasons("render", r.sInput, BandRefusalReasons(r.sInput, reader));
             return kExitFailed;
         }
-        for (std::size_t n = 0; n < writers.size(); ++n) {
+        for (std::size_t n = 0; n < images.size(); ++n) {
             sPath = paths[n];
-            writers[n]->Finish();
+            images[n]->Finish();
         }
-        writers.clear();
     } catch (const CFileException& e) {
         progress.Finish();
         return Fail(sPath, "cannot write: " + SystemReason(e));
     }
-    for (std::size_t n = 0; n < gathered.size(); ++n)
-        if (!FitsFormat(paths[n], gathered[n])) return kExitFailed;
-    for (std::size_t n = 0; n < gathered.size(); ++n)
-        if (!Save(paths[n], gathered[n], progress, &files)) return kExitFailed;
+    for (std::size_t n = 0; n < images.size(); ++n)
+        if (images[n]->IsGathered() && !FitsFormat(paths[n], images[n]->Gathered()))
+            return kExitFailed;
+    for (std::size_t n = 0; n < images.size(); ++n)
+        if (images[n]->IsGathered() && !Save(paths[n], images[n]->Gathered(), progress, &files))
+            return kExitFailed;
     try {
         files.Commit();
     } catch (const CFileException& e) {

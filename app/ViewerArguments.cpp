@@ -2,8 +2,8 @@
 
 #include "platform/base/VectorLevel.h"
 
-#include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #ifndef TINTARIUM_VERSION
@@ -12,28 +12,31 @@
 
 namespace {
 
-// An option of the viewer: its long name, its one-letter form (0 for none), what it asks and
-// whether it takes a file (as the next word or after "=").
-// A new option is one more row here (and a case in Parse when it carries a value).
-struct ViewerOption {
-    std::string_view sLong;
-    char cShort;
-    ViewerArguments::Action action;
-    bool bTakesFile = false;
+// The viewer's options, as --help lists them and the shells complete them. A new option is one
+// more row here and in kActions (and a case in Parse when it carries a value).
+const OptionSpec kOptions[] = {
+    {"inspect", 0, true, "FILE.prn", "open the inspector alone on FILE.prn",
+     ValueCompletion::kPrnFile},
+    {"help", 'h', false, {}, "show this help"},
+    {"version", 0, false, {}, "show the version"},
 };
-
-constexpr ViewerOption kOptions[] = {
-    {"help", 'h', ViewerArguments::Action::kHelp},
-    {"version", 0, ViewerArguments::Action::kVersion},
-    {"inspect", 0, ViewerArguments::Action::kRun, true},
+// What each option of kOptions asks for.
+constexpr ViewerArguments::Action kActions[] = {
+    ViewerArguments::Action::kRun,
+    ViewerArguments::Action::kHelp,
+    ViewerArguments::Action::kVersion,
 };
+static_assert(std::size(kActions) == std::size(kOptions));
 
-const ViewerOption* FindOption(std::string_view sWord) {
-    const auto it = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const auto& o) {
-        return sWord == "--" + std::string(o.sLong) ||
-               (o.cShort != 0 && sWord.size() == 2 && sWord[0] == '-' && sWord[1] == o.cShort);
-    });
-    return it == std::end(kOptions) ? nullptr : &*it;
+// The action of the option sWord names; nothing for a word that is not an option.
+std::optional<ViewerArguments::Action> ActionOf(std::string_view sWord) {
+    for (std::size_t n = 0; n < std::size(kOptions); ++n) {
+        const OptionSpec& o = kOptions[n];
+        if (sWord == "--" + std::string(o.sName) ||
+            (o.cShort != 0 && sWord.size() == 2 && sWord[0] == '-' && sWord[1] == o.cShort))
+            return kActions[n];
+    }
+    return std::nullopt;
 }
 
 ViewerArguments UsageError(std::string sText) {
@@ -49,10 +52,10 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
     // Help and version first: "tintarium --bogus --help" still shows the help.
     for (const std::string& sWord : words) {
         if (sWord == "--") break;
-        const ViewerOption* pOption = FindOption(sWord);
-        if (pOption != nullptr && pOption->action != Action::kRun) {
+        const std::optional<Action> action = ActionOf(sWord);
+        if (action && *action != Action::kRun) {
             ViewerArguments result;
-            result.action = pOption->action;
+            result.action = *action;
             return result;
         }
     }
@@ -99,6 +102,10 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
     return result;
 }
 
+std::span<const OptionSpec> ViewerArguments::Options() {
+    return kOptions;
+}
+
 std::string ViewerArguments::HelpText() {
     return "Usage: tintarium [FILE.prn]\n"
            "       tintarium --inspect FILE.prn\n"
@@ -114,10 +121,8 @@ std::string ViewerArguments::HelpText() {
            "cursor, plates on and off, the total ink against a limit and figures for a\n"
            "selected rectangle. A .prn file dropped on the window opens as with browse.\n"
            "\n"
-           "Options:\n"
-           "  --inspect FILE.prn  open the inspector alone on FILE.prn\n"
-           "  -h, --help          show this help\n"
-           "  --version           show the version\n"
+           "Options:\n" +
+           OptionRows(kOptions) +
            "\n"
            "Exit status: 0 when the window is closed or after --help and --version; 1 when\n"
            "the inspector alone cannot read its file; 2 when the command line is wrong.\n";

@@ -1,6 +1,8 @@
 #pragma once
 // The viewer's command line, read before any window exists so that --help, --version and a
 // wrong command line need no display.
+#include "platform/OptionTable.h"
+
 #include <span>
 #include <string>
 
@@ -18,6 +20,8 @@ struct ViewerArguments {
     // `words` are the arguments after the program name. "-h"/"--help" and "--version" win over
     // everything before a "--"; after "--" every word is a file name.
     static ViewerArguments Parse(std::span<const std::string> words);
+    // The options, as the help lists them and the shells complete them.
+    static std::span<const OptionSpec> Options();
     // The text printed by --help (also the source of the manual page).
     static std::string HelpText();
     // Two lines: the program's name and version, then the vector level its kernels run at.

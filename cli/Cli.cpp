@@ -86,7 +86,7 @@ int UsageFailure(const std::string& sCommand, const std::string& sText) {
 // Takes "--progress", known to every command, out of the words before any "--"; true when given.
 bool TakeProgressOption(std::vector<std::string>& words) {
     const auto end = std::find(words.begin(), words.end(), "--");
-    const auto kept = std::remove(words.begin(), end, "--progress");
+    const auto kept = std::remove(words.begin(), end, "--" + std::string(kProgressOption.sName));
     const bool bGiven = kept != end;
     words.erase(kept, end);
     return bGiven;
@@ -96,7 +96,7 @@ int RunCommand(const Command& command, std::span<const std::string> given) {
     const std::string sName(command.sName);
     try {
         if (AsksForHelp(given)) {
-            std::fputs(std::string(command.sHelp).c_str(), stdout);
+            std::fputs(CommandHelp(command).c_str(), stdout);
             return kExitOk;
         }
         std::vector<std::string> words(given.begin(), given.end());
@@ -147,7 +147,7 @@ int RunCli(std::span<const std::string> words) {
         const Command* pCommand = FindCommand(words[1]);
         if (!pCommand || words.size() > 2)
             return UsageFailure("", "help: unknown command '" + words[1] + "'");
-        std::fputs(std::string(pCommand->sHelp).c_str(), stdout);
+        std::fputs(CommandHelp(*pCommand).c_str(), stdout);
         return kExitOk;
     }
     const Command* pCommand = FindCommand(sFirst);

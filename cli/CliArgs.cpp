@@ -10,8 +10,6 @@
 
 namespace {
 
-const OptionSpec kHelpOption{"help", 'h', false};
-
 const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view sName) {
     if (sName == kHelpOption.sName) return &kHelpOption;
     auto it = std::find_if(specs.begin(), specs.end(),
@@ -31,6 +29,10 @@ std::string Quoted(std::string_view s) {
 }
 
 } // namespace
+
+const OptionSpec kHelpOption{"help", 'h', false, {}, "show this help"};
+const OptionSpec kProgressOption{
+    "progress", 0, false, {}, "show progress on standard error even when it is not a terminal"};
 
 CliArgs::CliArgs(std::span<const std::string> words, std::span<const OptionSpec> specs) {
     bool bOptionsEnded = false;

@@ -1,5 +1,7 @@
 #pragma once
 // The words after a command's name, split into options and operands by the command's option table.
+#include "platform/OptionTable.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,11 +18,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
-    std::string_view sName; // long name without the dashes, e.g. "layer"
-    char cShort;            // one-letter alias ('o' for -o), or 0
-    bool bTakesValue;
-};
+// Known to every command: --help (or -h), which the parser takes, and --progress, taken out of
+// the words before them.
+extern const OptionSpec kHelpOption;
+extern const OptionSpec kProgressOption;
 
 class CliArgs {
 public:

@@ -24,8 +24,15 @@
 namespace {
 
 const OptionSpec kOptions[] = {
-    {"output", 'o', true}, {"bits", 0, true}, {"dither", 0, false},
-    {"dpi", 0, true},      {"page", 0, true},
+    {"output", 'o', true, "P", "the .prn to write", ValueCompletion::kPrnFile},
+    {"bits", 0, true, "N", "bits per dot: 1, 2, 4 or 8 (default: the TIFF's bits a sample)",
+     ValueCompletion::kWords, "1 2 4 8"},
+    {"dither", 0, false, "",
+     "at 1, 2 or 4 bits, diffuse each dot's rounding error to its neighbours"},
+    {"dpi", 0, true, "X[,Y]",
+     "resolution in dots per inch, horizontal and vertical (default: the\n"
+     "TIFF's; Y = X when omitted); needed when the TIFF gives none"},
+    {"page", 0, true, "N", "the page of a TIFF of several pages to import, from 1"},
 };
 
 int Fail(const std::string& sPath, const std::string& sText) {
@@ -201,18 +208,9 @@ const Command kImportCommand{
     "refused unless --page chooses one.\n"
     "The TIFF is read and OUT.prn written row by row, so an image of any size takes a few MB;\n"
     "an existing OUT.prn is replaced only once the whole file is written.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output P   the .prn to write\n"
-    "  --bits N         bits per dot: 1, 2, 4 or 8 (default: the TIFF's bits a sample)\n"
-    "  --dither         at 1, 2 or 4 bits, diffuse each dot's rounding error to its neighbours\n"
-    "  --dpi X[,Y]      resolution in dots per inch, horizontal and vertical (default: the\n"
-    "                   TIFF's; Y = X when omitted); needed when the TIFF gives none\n"
-    "  --page N         the page of a TIFF of several pages to import, from 1\n"
-    "  --progress       show progress on standard error even when it is not a terminal\n"
-    "  -h, --help       show this help\n"
-    "\n"
-    "Exit status: 0 written; 1 the TIFF was refused or OUT could not be written; 2 usage error.\n",
+    "\n",
     kOptions,
     RunImport,
+    "Exit status: 0 written; 1 the TIFF was refused or OUT could not be written; 2 usage error.\n",
+    ValueCompletion::kTiffFile,
 };

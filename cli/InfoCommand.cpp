@@ -21,11 +21,40 @@
 
 namespace {
 
-const OptionSpec kOptions[] = {{"json", 0, false},
-                               {"region", 0, true},
-                               {"window", 0, true},
-                               {"tac-limit", 0, true},
-                               {"inks", 0, true}};
+const OptionSpec kOptions[] = {
+    {"json", 0, false, "",
+     "print one JSON object instead of text, with these keys:\n"
+     "  file, file_size, expected_size (null beyond 64 bits),\n"
+     "  header (null below 48 bytes): magic, dpi_x, dpi_y, line_bytes,\n"
+     "    height, width, reserved_24, layer_count (nColor), bits_per_dot\n"
+     "    (nColorBit), reserved_36 (three numbers),\n"
+     "  readable (true when the reader accepts the file),\n"
+     "  errors (why it was refused), warnings (what reads differently than\n"
+     "    it seems),\n"
+     "  layers: [{index, role (cyan/magenta/yellow/black or null),\n"
+     "    mean_ink_percent, inked_percent}],\n"
+     "  total_ink (null below four layers): {max_percent, above_300_percent}\n"
+     "  region_stats (with the options below): {region: {x, y, width,\n"
+     "    height, dots, width_mm, height_mm}, window, tac_limit_percent,\n"
+     "    layers: [{index, ink, mean_ink_percent, inked_percent}],\n"
+     "    total_ink: {max_percent, above_limit_dots, above_limit_percent},\n"
+     "    total_ink_layers_0_3 (more than four layers only)}"},
+    {"region", 0, true, "X,Y,W,H",
+     "the statistics for the rectangle of W x H dots whose top left dot is\n"
+     "  X, Y (from 0); a rectangle reaching past the job is cut to it\n"
+     "  (default: the whole job)"},
+    {"window", 0, true, "N",
+     "the sampling window of the total ink, N x N dots, N odd from 1 to 101\n"
+     "  (default 1: each dot alone)",
+     ValueCompletion::kWords, "1 3 5 11 31 51 101"},
+    {"tac-limit", 0, true, "P",
+     "the total-ink limit in percent, a whole number from 1 to 100 x the\n"
+     "  file's layers (default 300)"},
+    {"inks", 0, true, "ORDER",
+     "the inks of layers 0-3, any order of the letters C, M, Y and K (default\n"
+     "  CMYK); names the layers in every figure",
+     ValueCompletion::kWords, "CMYK KCMY KCYM"},
+};
 
 // What the region figures are asked for with; nothing when no option asks for them.
 struct StatsRequest {
@@ -377,37 +406,10 @@ const Command kInfoCommand{
     "\n"
     "A file the reader refuses still has its header printed (when it holds 48 bytes); the reasons\n"
     "go to standard error and the exit status is 1.\n"
-    "\n"
-    "Options:\n"
-    "  --json             print one JSON object instead of text, with these keys:\n"
-    "                       file, file_size, expected_size (null beyond 64 bits),\n"
-    "                       header (null below 48 bytes): magic, dpi_x, dpi_y, line_bytes,\n"
-    "                         height, width, reserved_24, layer_count (nColor), bits_per_dot\n"
-    "                         (nColorBit), reserved_36 (three numbers),\n"
-    "                       readable (true when the reader accepts the file),\n"
-    "                       errors (why it was refused), warnings (what reads differently than\n"
-    "                         it seems),\n"
-    "                       layers: [{index, role (cyan/magenta/yellow/black or null),\n"
-    "                         mean_ink_percent, inked_percent}],\n"
-    "                       total_ink (null below four layers): {max_percent, above_300_percent}\n"
-    "                       region_stats (with the options below): {region: {x, y, width,\n"
-    "                         height, dots, width_mm, height_mm}, window, tac_limit_percent,\n"
-    "                         layers: [{index, ink, mean_ink_percent, inked_percent}],\n"
-    "                         total_ink: {max_percent, above_limit_dots, above_limit_percent},\n"
-    "                         total_ink_layers_0_3 (more than four layers only)}\n"
-    "  --region X,Y,W,H   the statistics for the rectangle of W x H dots whose top left dot is\n"
-    "                       X, Y (from 0); a rectangle reaching past the job is cut to it\n"
-    "                       (default: the whole job)\n"
-    "  --window N         the sampling window of the total ink, N x N dots, N odd from 1 to 101\n"
-    "                       (default 1: each dot alone)\n"
-    "  --tac-limit P      the total-ink limit in percent, a whole number from 1 to 100 x the\n"
-    "                       file's layers (default 300)\n"
-    "  --inks ORDER       the inks of layers 0-3, any order of the letters C, M, Y and K (default\n"
-    "                       CMYK); names the layers in every figure\n"
-    "  -h, --help         show this help\n"
-    "\n"
-    "Exit status: 0 read, 1 refused or unreadable (or a region outside the job, or a limit above\n"
-    "what the layers can reach), 2 usage error.\n",
+    "\n",
     kOptions,
     RunInfo,
+    "Exit status: 0 read, 1 refused or unreadable (or a region outside the job, or a limit above\n"
+    "what the layers can reach), 2 usage error.\n",
+    ValueCompletion::kPrnFile,
 };

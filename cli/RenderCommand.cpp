@@ -30,10 +30,26 @@ namespace fs = std::filesystem;
 namespace {
 
 const OptionSpec kOptions[] = {
-    {"layer", 0, true},       {"composite", 0, false},   {"layers", 0, true},
-    {"output", 'o', true},    {"format", 0, true},       {"fit", 0, true},
-    {"scale", 0, true},       {"square-dots", 0, false}, {"separated", 0, false},
-    {"keep-depth", 0, false}, {"inks", 0, true},
+    {"layer", 0, true, "K", "the layer of index K"},
+    {"composite", 0, false, "", "the colour composite; needs at least four layers"},
+    {"layers", 0, true, "all", "every layer", ValueCompletion::kWords, "all"},
+    {"output", 'o', true, "P",
+     "the image to write, or with --layers all the folder (made if missing)",
+     ValueCompletion::kFile},
+    {"format", 0, true, "EXT",
+     "the image format with --layers all: an extension of letters and digits\n"
+     "(default png)",
+     ValueCompletion::kWords, "png tif tiff pgm ppm bmp jpg"},
+    {"fit", 0, true, "WxH", "a preview inside W x H pixels (each 1 to 1000000)"},
+    {"square-dots", 0, false, "",
+     "with --fit: keep the dot counts' proportions, not the printed ones"},
+    {"scale", 0, true, "F", "a preview of the dot counts times F (0 < F <= 1)"},
+    {"separated", 0, false, "", "the whole job as one separated TIFF (-o names a .tif)"},
+    {"keep-depth", 0, false, "", "with --separated: samples of the file's own bits a dot"},
+    {"inks", 0, true, "ORDER",
+     "with --composite or --separated: the inks of layers 0-3, any order of\n"
+     "the letters C, M, Y and K (default CMYK; e.g. KCMY: layer 0 black)",
+     ValueCompletion::kWords, "CMYK KCMY KCYM"},
 };
 
 enum class What { kLayer, kComposite, kAllLayers, kSeparated };
@@ -540,26 +556,10 @@ const Command kRenderCommand{
     "from the dpi, in strips; 8 bits a sample with each stored code scaled so a full dot is 255\n"
     "(a 4-bit code c becomes c x 17), or the stored 1, 2, 4 or 8-bit codes with --keep-depth.\n"
     "import turns it back into the same .prn.\n"
-    "\n"
-    "Options:\n"
-    "  --layer K        the layer of index K\n"
-    "  --composite      the colour composite; needs at least four layers\n"
-    "  --layers all     every layer\n"
-    "  -o, --output P   the image to write, or with --layers all the folder (made if missing)\n"
-    "  --format EXT     the image format with --layers all: an extension of letters and digits\n"
-    "                   (default png)\n"
-    "  --fit WxH        a preview inside W x H pixels (each 1 to 1000000)\n"
-    "  --square-dots    with --fit: keep the dot counts' proportions, not the printed ones\n"
-    "  --scale F        a preview of the dot counts times F (0 < F <= 1)\n"
-    "  --separated      the whole job as one separated TIFF (-o names a .tif)\n"
-    "  --keep-depth     with --separated: samples of the file's own bits a dot\n"
-    "  --inks ORDER     with --composite or --separated: the inks of layers 0-3, any order of\n"
-    "                   the letters C, M, Y and K (default CMYK; e.g. KCMY: layer 0 black)\n"
-    "  --progress       show progress on standard error even when it is not a terminal\n"
-    "  -h, --help       show this help\n"
-    "\n"
-    "Exit status: 0 written; 1 the file was refused, has no such layer or too few layers for a\n"
-    "composite, or an image could not be written; 2 usage error.\n",
+    "\n",
     kOptions,
     RunRender,
+    "Exit status: 0 written; 1 the file was refused, has no such layer or too few layers for a\n"
+    "composite, or an image could not be written; 2 usage error.\n",
+    ValueCompletion::kPrnFile,
 };

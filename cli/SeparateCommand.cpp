@@ -34,8 +34,19 @@ cv::Mat DecodeColourImage(const std::vector<unsigned char>& bytes, std::string& 
 }
 
 const OptionSpec kOptions[] = {
-    {"output", 'o', true}, {"bits", 0, true},    {"dpi", 0, true},
-    {"invert", 0, false},  {"dither", 0, false},
+    {"output", 'o', true, "P", "the .prn file to write", ValueCompletion::kPrnFile},
+    {"bits", 0, true, "N",
+     "bits per dot: 1, 2, 4 or 8 (default 8). Without --dither each dot takes\n"
+     "the nearest value the depth holds (1 bit: 0/255, 2 bits: 0/85/170/255,\n"
+     "4 bits: 0/16/.../240)",
+     ValueCompletion::kWords, "1 2 4 8"},
+    {"dpi", 0, true, "X[,Y]",
+     "resolution in dots per inch, horizontal and vertical (default 720; Y = X\n"
+     "when omitted)"},
+    {"invert", 0, false, "", "write every ink as 255 - v (a negative)"},
+    {"dither", 0, false, "",
+     "at 1, 2 or 4 bits, diffuse each dot's rounding error to its neighbours\n"
+     "(Floyd-Steinberg), as a halftoning RIP would; no effect at 8 bits"},
 };
 
 int RunSeparate(const CliArgs& args, Progress& progress) {
@@ -122,22 +133,10 @@ const Command kSeparateCommand{
     "An image of more than 2^30 pixels (or 2^20 a side) is refused from its header before it is\n"
     "decoded; OPENCV_IO_MAX_IMAGE_PIXELS (up to 2^31 - 1), OPENCV_IO_MAX_IMAGE_WIDTH and\n"
     "OPENCV_IO_MAX_IMAGE_HEIGHT in the environment raise these limits.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output P   the .prn file to write\n"
-    "  --bits N         bits per dot: 1, 2, 4 or 8 (default 8). Without --dither each dot takes\n"
-    "                   the nearest value the depth holds (1 bit: 0/255, 2 bits: 0/85/170/255,\n"
-    "                   4 bits: 0/16/.../240)\n"
-    "  --dpi X[,Y]      resolution in dots per inch, horizontal and vertical (default 720; Y = X\n"
-    "                   when omitted)\n"
-    "  --invert         write every ink as 255 - v (a negative)\n"
-    "  --dither         at 1, 2 or 4 bits, diffuse each dot's rounding error to its neighbours\n"
-    "                   (Floyd-Steinberg), as a halftoning RIP would; no effect at 8 bits\n"
-    "  --progress       show progress on standard error even when it is not a terminal\n"
-    "  -h, --help       show this help\n"
-    "\n"
-    "Exit status: 0 written; 1 the image could not be read or the file could not be written;\n"
-    "2 usage error.\n",
+    "\n",
     kOptions,
     RunSeparate,
+    "Exit status: 0 written; 1 the image could not be read or the file could not be written;\n"
+    "2 usage error.\n",
+    ValueCompletion::kFile,
 };

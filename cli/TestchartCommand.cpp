@@ -8,7 +8,13 @@
 namespace {
 
 const OptionSpec kOptions[] = {
-    {"output", 'o', true}, {"size", 0, true}, {"bits", 0, true}, {"dpi", 0, true}};
+    {"output", 'o', true, "P", "the .prn file to write", ValueCompletion::kPrnFile},
+    {"size", 0, true, "WxH",
+     "width and height in dots (default 2400x1600; each side at least 120)"},
+    {"bits", 0, true, "N", "bits per dot: 1, 2, 4 or 8 (default 8)", ValueCompletion::kWords,
+     "1 2 4 8"},
+    {"dpi", 0, true, "X[,Y]", "resolution in dots per inch (default 720; Y = X when omitted)"},
+};
 
 // Sides beyond this are not a printed sheet; the dot and file limits below bind first anyway.
 constexpr int kMaxSide = 1 << 20;
@@ -74,15 +80,9 @@ const Command kTestchartCommand{
     "and cross in all four inks) at the corners, 1-dot hairlines of each ink, line pairs with\n"
     "gaps of 1 to 4 dots and a star target. At 1, 2 or 4 bits per dot the form is dithered\n"
     "(Floyd-Steinberg) so that its tones stay visible.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output P   the .prn file to write\n"
-    "  --size WxH       width and height in dots (default 2400x1600; each side at least 120)\n"
-    "  --bits N         bits per dot: 1, 2, 4 or 8 (default 8)\n"
-    "  --dpi X[,Y]      resolution in dots per inch (default 720; Y = X when omitted)\n"
-    "  -h, --help       show this help\n"
-    "\n"
-    "Exit status: 0 written; 1 the file could not be written; 2 usage error.\n",
+    "\n",
     kOptions,
     RunTestchart,
+    "Exit status: 0 written; 1 the file could not be written; 2 usage error.\n",
+    ValueCompletion::kNone,
 };

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
                  "inspect, render, separate and write .prn print rasters");
     tool.SetHelp(ToolHelpText());
     for (const Command* pCommand : ToolCommands())
-        tool.AddCommand(pCommand->sName, pCommand->sHelp);
+        tool.AddCommand(pCommand->sName, CommandHelp(*pCommand));
     tool.AddSeeAlso("tintarium(1)");
 
     const bool bOk =

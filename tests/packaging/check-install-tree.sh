@@ -177,12 +177,15 @@ fi
 # does not know with status 2.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/tintarium" --version) ||
     fail "tintarium --version failed"
-[ "$out" = "tintarium $version" ] || fail "tintarium --version printed '$out'"
+# The version, then the vector level the kernels run at on a line of its own.
+version_lines() { [ "$(sed -n 1p <<<"$1")" = "$2 $version" ] && sed -n 2p <<<"$1" | grep -q '^vector level: '; }
+version_lines "$out" tintarium || fail "tintarium --version printed '$out'"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/tintarium" --help | grep -q '^Usage: tintarium' ||
     fail "tintarium --help"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/tintarium" --no-such-option 2>/dev/null
 [ $? -eq 2 ] || fail "tintarium --no-such-option did not exit with status 2"
-[ "$("$cli" --version)" = "tintarium-cli $version" ] || fail "tintarium-cli --version"
+out=$("$cli" --version)
+version_lines "$out" tintarium-cli || fail "tintarium-cli --version printed '$out'"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "staged installation checked"

@@ -1,9 +1,9 @@
 #include "cli/BandSink.h"
 
-#include "cli/AreaReducer.h"
-#include "cli/CompositeLight.h"
-#include "cli/PackedCompositeReducer.h"
 #include "platform/base/ParallelRows.h"
+#include "reduce/AreaReducer.h"
+#include "reduce/CompositeLight.h"
+#include "reduce/PackedCompositeReducer.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // of making the image (a layer or the composite, at full size or reduced, the reduced composite
 // of one bit a dot from the stored bits), each handing its rows to the image's ImageRows.
 #include "cli/ImageRows.h"
-#include "cli/PreviewSize.h"
 #include "prn/PrnBand.h"
 #include "prn/PrnHeader.h"
+#include "reduce/PreviewSize.h"
 
 #include <array>
 #include <cstdint>

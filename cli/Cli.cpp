@@ -2,7 +2,7 @@
 
 #include "cli/Command.h"
 #include "cli/Diagnostics.h"
-#include "cli/RefusalTexts.h"
+#include "imageio/RefusalTexts.h"
 #include "platform/CFileException.h"
 #include "platform/base/VectorLevel.h"
 

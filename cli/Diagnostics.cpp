@@ -11,7 +11,3 @@ void PrintError(std::string_view sCommand, std::string_view sText) {
     sLine.append(": ").append(PrintableText(sText)).append("\n");
     std::fputs(sLine.c_str(), stderr);
 }
-
-std::string SystemReason(const CFileException& e) {
-    return e.m_lOsError ? std::strerror(e.m_lOsError) : e.what();
-}

@@ -8,6 +8,3 @@
 // Prints "tintarium-cli <command>: <text>" on standard error, its control characters escaped
 // (the text names files, whose names may hold any byte).
 void PrintError(std::string_view sCommand, std::string_view sText);
-
-// The system's text for the error, without the file's name (the tool's message names it first).
-std::string SystemReason(const CFileException& e);

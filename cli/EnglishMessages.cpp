@@ -1,6 +1,6 @@
 #include "cli/EnglishMessages.h"
 
-#include "cli/RefusalTexts.h"
+#include "imageio/RefusalTexts.h"
 #include "prn/PrnMessages.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "cli/HeaderReport.h"
 
-#include "cli/Counted.h"
 #include "platform/CFile.h"
+#include "platform/Counted.h"
 #include "prn/PrnHeaderCheck.h"
 
 #include <cstdio>

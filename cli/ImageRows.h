@@ -1,7 +1,7 @@
 #pragma once
 // Where the rows of one image `render` makes go: to a row writer of its file, or gathered into a
 // whole image for a codec that encodes the image at once (in the codecs' blue, green, red order).
-#include "cli/RowImageWriter.h"
+#include "imageio/RowImageWriter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,19 +1,19 @@
 // `import`: a separated TIFF (one ink a sample) turned back into a ".prn", plates as they are.
 #include "cli/Command.h"
-#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
-#include "cli/Dither.h"
 #include "cli/PrnStreamWriter.h"
-#include "cli/RefusalTexts.h"
-#include "cli/TiffReader.h"
 #include "cli/TiffSamples.h"
+#include "imageio/RefusalTexts.h"
+#include "imageio/TiffReader.h"
 #include "platform/AtomicFileSet.h"
+#include "platform/Counted.h"
 #include "platform/FileKind.h"
 #include "platform/MemoryBudget.h"
 #include "platform/base/CheckedSize.h"
 #include "platform/base/ParallelRows.h"
 #include "prn/PrnHeader.h"
 #include "prn/PrnHeaderCheck.h"
+#include "reduce/Dither.h"
 
 #include <algorithm>
 #include <limits>
@@ -121,10 +121,10 @@ int RunImport(const CliArgs& args, Progress& progress) {
     const TiffImage& image = reader.Image();
     if (!bDpiGiven) {
         std::string sWhy;
-        const std::optional<Dpi> found = DpiOfResolution(image.resolution, sWhy);
+        const std::optional<TiffDpi> found = DpiOfResolution(image.resolution, sWhy);
         if (!found)
             return Fail(sInput, "no usable resolution (" + sWhy + "); give one with --dpi X[,Y]");
-        dpi = *found;
+        dpi = {found->nX, found->nY};
     }
     const unsigned nColorBit = nBitsGiven != 0 ? nBitsGiven : image.nBits;
     std::string sProblem;

@@ -1,18 +1,18 @@
 // `info`: a file's header field by field, its size, and the ink coverage of its layers.
 #include "cli/Command.h"
-#include "cli/Counted.h"
-#include "cli/CoverageAccumulator.h"
 #include "cli/HeaderReport.h"
-#include "cli/InkCoverage.h"
 #include "cli/PrnIo.h"
 #include "inspect/InkOrder.h"
 #include "inspect/SelectionAccumulator.h"
 #include "inspect/StatsReport.h"
 #include "platform/CFileException.h"
+#include "platform/Counted.h"
 #include "platform/EscapedText.h"
 #include "platform/FileKind.h"
 #include "platform/JsonWriter.h"
 #include "prn/DotCodes.h"
+#include "reduce/CoverageAccumulator.h"
+#include "reduce/InkCoverage.h"
 
 #include <cctype>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/EnglishMessages.h"
 #include "cli/HeaderReport.h"
-#include "cli/RefusalTexts.h"
+#include "imageio/RefusalTexts.h"
 #include "platform/CFileException.h"
 #include "platform/FileKind.h"
 #include "platform/MessageRecorder.h"

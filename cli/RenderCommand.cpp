@@ -1,21 +1,21 @@
 // `render`: one layer, every layer, or the colour composite of a file, as images.
 #include "cli/BandSink.h"
 #include "cli/Command.h"
-#include "cli/Counted.h"
 #include "cli/Diagnostics.h"
 #include "cli/HeaderReport.h"
-#include "cli/ImageOutput.h"
-#include "cli/ImageSizeLimit.h"
-#include "cli/PreviewSize.h"
 #include "cli/PrnIo.h"
-#include "cli/RowImageWriter.h"
 #include "cli/SeparatedTiff.h"
 #include "color/PlaneInterleaving.h"
+#include "imageio/ImageOutput.h"
+#include "imageio/ImageSizeLimit.h"
+#include "imageio/RowImageWriter.h"
 #include "inspect/InkOrder.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/CFileException.h"
+#include "platform/Counted.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
+#include "reduce/PreviewSize.h"
 
 #include <algorithm>
 #include <cctype>

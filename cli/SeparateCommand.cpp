@@ -1,18 +1,18 @@
 // `separate`: a colour image separated into cyan, magenta, yellow and black, written as ".prn".
 #include "cli/Command.h"
 #include "cli/Diagnostics.h"
-#include "cli/Dither.h"
-#include "cli/ImageCodecs.h"
-#include "cli/ImageDimensions.h"
-#include "cli/ImageSizeLimit.h"
 #include "cli/PrnIo.h"
-#include "cli/QuietStandardError.h"
-#include "cli/RefusalTexts.h"
-#include "cli/WholeFileReader.h"
 #include "color/PlaneInterleaving.h"
+#include "imageio/ImageCodecs.h"
+#include "imageio/ImageDimensions.h"
+#include "imageio/ImageSizeLimit.h"
+#include "imageio/QuietStandardError.h"
+#include "imageio/RefusalTexts.h"
+#include "imageio/WholeFileReader.h"
 #include "platform/FileKind.h"
 #include "platform/base/CheckedSize.h"
 #include "prn/CPrnFile.h"
+#include "reduce/Dither.h"
 
 #include <limits>
 #include <optional>

@@ -2,7 +2,7 @@
 // The rows and the description of a separated TIFF holding a job's layers: one ink a sample in
 // the file's layer order, 8 bits a sample with each stored code scaled so that a full dot is 255,
 // or the stored codes themselves at 1, 2, 4 or 8 bits.
-#include "cli/TiffRowWriter.h"
+#include "imageio/TiffRowWriter.h"
 #include "inspect/InkOrder.h"
 #include "prn/PrnBand.h"
 #include "prn/PrnHeader.h"

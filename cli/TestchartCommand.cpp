@@ -1,9 +1,9 @@
 // `testchart`: a printer's test form written as a four-layer ".prn" file.
 #include "cli/Command.h"
-#include "cli/Dither.h"
 #include "cli/PrnIo.h"
 #include "cli/TestChartDrawing.h"
 #include "platform/base/CheckedSize.h"
+#include "reduce/Dither.h"
 
 namespace {
 

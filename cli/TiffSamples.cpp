@@ -1,6 +1,6 @@
 #include "cli/TiffSamples.h"
 
-#include "cli/Dither.h"
+#include "reduce/Dither.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // tintarium-cli: inspects, renders, separates and writes ".prn" print rasters.
 #include "cli/Cli.h"
-#include "cli/RefusalTexts.h"
+#include "imageio/RefusalTexts.h"
 
 #include <cstdio>
 #include <exception>

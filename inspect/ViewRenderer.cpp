@@ -119,6 +119,78 @@ void MarkOverLimit(const TotalInkOverlay& overlay, const std::uint32_t* pSums,
     }
 }
 
+// A worker's shaded texel rows, kept in a ring of slots while the next pixel rows still need
+// them: a row is shaded once however many pixel rows read it.
+class TexelRowCache {
+public:
+    // nSlots rows of nTexels words, in the worker's own vectors (kept from frame to frame).
+    TexelRowCache(std::vector<std::vector<std::uint32_t>>& rows, std::vector<int>& rowOf,
+                  std::size_t nSlots, int nTexels)
+        : m_rows(rows), m_rowOf(rowOf), m_nSlots(nSlots) {
+        m_rows.resize(std::max(m_rows.size(), nSlots));
+        m_rowOf.assign(m_rows.size(), INT_MIN);
+        for (std::vector<std::uint32_t>& row : m_rows)
+            row.resize(static_cast<std::size_t>(std::max(nTexels, 0)));
+    }
+    // Texel row j, shaded by fnShade(pRow) unless a slot still holds it.
+    template <typename Shade> const std::uint8_t* Row(int j, const Shade& fnShade) {
+        for (std::size_t n = 0; n < m_nSlots; ++n)
+            if (m_rowOf[n] == j) return reinterpret_cast<const std::uint8_t*>(m_rows[n].data());
+        const std::size_t n = m_nNext;
+        m_nNext = (m_nNext + 1) % m_nSlots;
+        m_rowOf[n] = j;
+        fnShade(m_rows[n].data());
+        return reinterpret_cast<const std::uint8_t*>(m_rows[n].data());
+    }
+
+private:
+    std::vector<std::vector<std::uint32_t>>& m_rows;
+    std::vector<int>& m_rowOf;
+    std::size_t m_nSlots;
+    std::size_t m_nNext = 0;
+};
+
+// Marks the pixels of one row whose texel's total ink, the sum of the plates' rows pRows at the
+// overlay's level (pCx: each pixel's texel column, negative outside the job), is over the limit.
+void MarkInkRow(const TotalInkOverlay& overlay, const std::uint8_t* const* pRows,
+                std::size_t nPlates, const std::uint16_t* pAlpha, const int* pCx, int nRectW,
+                std::uint32_t* pPixels) {
+    const auto mark = [&](int px, unsigned nSum) {
+        if (const unsigned nAlpha = pAlpha[nSum]) pPixels[px] = overlay.Blend(pPixels[px], nAlpha);
+    };
+    if (nPlates == 4) {
+        // Locals, so that the loop need not reload them after each store.
+        const std::uint8_t *p0 = pRows[0], *p1 = pRows[1], *p2 = pRows[2], *p3 = pRows[3];
+        for (int px = 0; px < nRectW; ++px)
+            if (const int x = pCx[px]; x >= 0) mark(px, unsigned{p0[x]} + p1[x] + p2[x] + p3[x]);
+        return;
+    }
+    for (int px = 0; px < nRectW; ++px) {
+        const int x = pCx[px];
+        if (x < 0) continue;
+        unsigned nSum = 0;
+        for (std::size_t n = 0; n < nPlates; ++n)
+            nSum += pRows[n][x];
+        mark(px, nSum);
+    }
+}
+
+// Marks the pixels of one row whose dot's window total is over the limit: pSums and pCounts hold
+// the windows of the dots from x0 on, pCx each pixel's dot (negative outside the job).
+void MarkDotRow(const TotalInkOverlay& overlay, const std::uint32_t* pSums,
+                const std::uint32_t* pCounts, int x0, const int* pCx, int nRectW,
+                std::uint32_t* pPixels) {
+    std::uint32_t nCount = 0;
+    std::uint64_t nMost = overlay.MostNotOver(0);
+    for (int px = 0; px < nRectW; ++px) {
+        if (pCx[px] < 0) continue;
+        const std::size_t i = static_cast<std::size_t>(pCx[px] - x0);
+        if (pCounts[i] != nCount) nCount = pCounts[i], nMost = overlay.MostNotOver(nCount);
+        if (pSums[i] > nMost)
+            pPixels[px] = overlay.Blend(pPixels[px], overlay.Alpha(pSums[i], pCounts[i]));
+    }
+}
+
 } // namespace
 
 bool ViewRenderer::FrameKey::operator==(const FrameKey& o) const {
@@ -304,14 +376,11 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
         });
 }
 
-void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader,
-                               const TotalInkOverlay& overlay, int nWindow,
-                               const RenderTarget& target, const PixelRect& rect) {
-    const int nW = target.nWidth;
-    const int nH = target.nHeight;
-    const int nRectW = rect.x1 - rect.x0;
+ViewRenderer::ReducedLevel ViewRenderer::ChooseReducedLevel(const ViewGeometry& view,
+                                                            const DotShader& shader) {
     const std::size_t nPlates = shader.Plates().size();
     const double dDotsPerPixel = 1.0 / std::max(view.dPixelsPerDotX, view.dPixelsPerDotY);
+    ReducedLevel level;
     // The level drawn has texels of side s with s * s <= 2.5 x the dots per pixel: a pixel's
     // edge cuts texels whose mean stands in for the part inside, and on a slope of g levels per
     // dot that misses by at most g * s * s / (8 x dots per pixel), under a third of g, while the
@@ -321,27 +390,83 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                 ? static_cast<int>(std::floor(std::log2(kLevelReach * dDotsPerPixel) / 2))
                 : 0;
     // The level whose texels are no larger than a pixel: the total-ink overlay's.
-    const int kPixel =
-        dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;
-
-    enum class Source { Dots, Light, Inks } source = Source::Dots;
+    level.kPixel = dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;
     const bool bKeyMatches = m_light && m_light->Key() == shader.Key();
     const bool bLightPlanned =
         OverviewPlan::For(m_job.Width(), m_job.Height(), m_job.LayerCount()).nLightFirstLevel > 0;
-    if (k > 0 && nPlates > 1 && bKeyMatches && m_light->FirstLevel() <= kPixel) {
+    if (k > 0 && nPlates > 1 && bKeyMatches && m_light->FirstLevel() <= level.kPixel) {
         // Coarser than wished when the finest light level is coarser (jobs of two or three
         // layers), rather than shading every dot.
-        source = Source::Light;
+        level.eSource = TexelSource::kLight;
         k = std::clamp(k, m_light->FirstLevel(), m_light->LastLevel());
     } else if (k > 0 && m_ink && (nPlates <= 1 || (bLightPlanned && !bKeyMatches))) {
         // One plate's light is linear in its ink, so its ink levels are exact; with more plates
         // they stand in until the light levels for these plates are built.
-        source = Source::Inks;
+        level.eSource = TexelSource::kInks;
         k = std::min(k, m_ink->LevelCount());
         m_bApproximate = nPlates > 1;
     } else {
         k = 0;
     }
+    level.k = k;
+    return level;
+}
+
+ViewRenderer::ReducedOverlay ViewRenderer::PlanReducedOverlay(const ViewGeometry& view,
+                                                              const TotalInkOverlay& overlay,
+                                                              std::size_t nPlates, int kPixel,
+                                                              int nW, int nH,
+                                                              const PixelRect& rect) {
+    // Overlay at the pixel centres: from the ink levels when reduced, otherwise from the window
+    // totals of the dots under the centres.
+    ReducedOverlay plan;
+    std::vector<int>& cx = m_centreCols;
+    std::vector<int>& cy = m_centreRows;
+    cx.resize(static_cast<std::size_t>(nW));
+    cy.resize(static_cast<std::size_t>(nH));
+    for (int p = rect.x0; p < rect.x1; ++p) {
+        const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
+        cx[static_cast<std::size_t>(p)] = d;
+        if (d >= 0) plan.x0 = std::min(plan.x0, d), plan.x1 = std::max(plan.x1, d);
+    }
+    for (int p = rect.y0; p < rect.y1; ++p) {
+        const int d = DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
+        cy[static_cast<std::size_t>(p)] = d;
+        if (d >= 0) plan.y0 = std::min(plan.y0, d), plan.y1 = std::max(plan.y1, d);
+    }
+    plan.kOverlay = m_ink ? std::min(kPixel, m_ink->LevelCount()) : 0;
+    plan.bInk = overlay.Active() && plan.kOverlay > 0;
+    // Below two dots per pixel (or before the ink levels exist) the windows of the dots under
+    // the pixel centres, slid down the rows.
+    plan.bDots = overlay.Active() && !plan.bInk && plan.x1 >= 0 && plan.y1 >= 0;
+    if (plan.bInk) {
+        // The mark of every total a texel can hold, and each pixel's texel column.
+        m_overlayAlpha.resize(nPlates * 255 + 1);
+        for (std::size_t n = 0; n < m_overlayAlpha.size(); ++n)
+            m_overlayAlpha[n] = static_cast<std::uint16_t>(overlay.Alpha(n, 1));
+        for (int p = rect.x0; p < rect.x1; ++p) {
+            int& x = cx[static_cast<std::size_t>(p)];
+            if (x >= 0) x >>= plan.kOverlay;
+        }
+        // The least texel total that is marked: a row of texels whose largest total is below it
+        // marks nothing.
+        plan.nLeastMarked =
+            static_cast<std::uint32_t>(std::find_if(m_overlayAlpha.begin(), m_overlayAlpha.end(),
+                                                    [](std::uint16_t a) { return a != 0; }) -
+                                       m_overlayAlpha.begin());
+    }
+    return plan;
+}
+
+void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader,
+                               const TotalInkOverlay& overlay, int nWindow,
+                               const RenderTarget& target, const PixelRect& rect) {
+    const int nW = target.nWidth;
+    const int nH = target.nHeight;
+    const int nRectW = rect.x1 - rect.x0;
+    const std::size_t nPlates = shader.Plates().size();
+    const ReducedLevel level = ChooseReducedLevel(view, shader);
+    const int k = level.k;
 
     // The taps of every pixel (cheap), the texels only of those in the rectangle.
     m_tx.Build(view.dOriginX, view.dPixelsPerDotX, nW, m_job.Width(), k);
@@ -351,48 +476,15 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     const int nTexels = i1 - i0 + 1;
     // Light levels hold B, G, R; shaded rows 0xffRRGGBB words, which are B, G, R, 255 in memory
     // on the little-endian machines this runs on.
-    const std::size_t nChannels = source == Source::Light ? 3 : 4;
+    const std::size_t nChannels = level.eSource == TexelSource::kLight ? 3 : 4;
     static_assert(std::endian::native == std::endian::little);
 
-    // Overlay at the pixel centres: from the ink levels when reduced, otherwise from the window
-    // totals of the dots under the centres.
-    std::vector<int>& cx = m_centreCols;
-    std::vector<int>& cy = m_centreRows;
-    cx.resize(static_cast<std::size_t>(nW));
-    cy.resize(static_cast<std::size_t>(nH));
-    int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
-    for (int p = rect.x0; p < rect.x1; ++p) {
-        const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
-        cx[static_cast<std::size_t>(p)] = d;
-        if (d >= 0) x0 = std::min(x0, d), x1 = std::max(x1, d);
-    }
-    for (int p = rect.y0; p < rect.y1; ++p) {
-        const int d = DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
-        cy[static_cast<std::size_t>(p)] = d;
-        if (d >= 0) y0 = std::min(y0, d), y1 = std::max(y1, d);
-    }
-    const int kOverlay = m_ink ? std::min(kPixel, m_ink->LevelCount()) : 0;
-    const bool bInkOverlay = overlay.Active() && kOverlay > 0;
-    // Below two dots per pixel (or before the ink levels exist) the windows of the dots under
-    // the pixel centres, slid down the rows.
-    const bool bDotOverlay = overlay.Active() && !bInkOverlay && x1 >= 0 && y1 >= 0;
-    // The least texel total that is marked: a row of texels whose largest total is below it
-    // marks nothing.
-    std::uint32_t nLeastMarked = 0;
-    if (bInkOverlay) {
-        // The mark of every total a texel can hold, and each pixel's texel column.
-        m_overlayAlpha.resize(nPlates * 255 + 1);
-        for (std::size_t n = 0; n < m_overlayAlpha.size(); ++n)
-            m_overlayAlpha[n] = static_cast<std::uint16_t>(overlay.Alpha(n, 1));
-        for (int p = rect.x0; p < rect.x1; ++p) {
-            int& x = cx[static_cast<std::size_t>(p)];
-            if (x >= 0) x >>= kOverlay;
-        }
-        nLeastMarked =
-            static_cast<std::uint32_t>(std::find_if(m_overlayAlpha.begin(), m_overlayAlpha.end(),
-                                                    [](std::uint16_t a) { return a != 0; }) -
-                                       m_overlayAlpha.begin());
-    }
+    const ReducedOverlay plan =
+        PlanReducedOverlay(view, overlay, nPlates, level.kPixel, nW, nH, rect);
+    const int kOverlay = plan.kOverlay;
+    const int x0 = plan.x0, x1 = plan.x1;
+    const std::vector<int>& cx = m_centreCols;
+    const std::vector<int>& cy = m_centreRows;
 
     const std::uint32_t bg[3] = {m_background.b, m_background.g, m_background.r};
     const int nTaps = m_tx.MaxCount(rect.x0, rect.x1);
@@ -408,42 +500,22 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     ForRowsInParallelByWorker(
         nRectRows, nRowWork, [&](std::size_t nWorker, std::size_t nFirst, std::size_t nLast) {
             Scratch& s = ScratchFor(nWorker);
-            // Shaded texel rows, kept while the next pixel rows still need them: one slot for each
+            // Light levels are read as they are; shaded rows are kept in one slot for each texel
             // row a pixel row reads, and one more.
-            const std::size_t nSlots = static_cast<std::size_t>(nRowTapsMost) + 1;
-            if (source != Source::Light) {
-                s.shaded.resize(std::max(s.shaded.size(), nSlots));
-                s.shadedRow.assign(s.shaded.size(), INT_MIN);
-                for (std::vector<std::uint32_t>& row : s.shaded)
-                    row.resize(static_cast<std::size_t>(std::max(nTexels, 0)));
-            }
-            std::size_t nNextSlot = 0;
-            s.values.resize(nPlates);
+            std::optional<TexelRowCache> shaded;
+            if (level.eSource != TexelSource::kLight)
+                shaded.emplace(s.shaded, s.shadedRow, static_cast<std::size_t>(nRowTapsMost) + 1,
+                               nTexels);
             const auto texelRow = [&](int j) -> const std::uint8_t* {
-                if (source == Source::Light)
+                if (!shaded)
                     return m_light->Level(k).ptr<std::uint8_t>(j) +
                            3 * static_cast<std::size_t>(i0);
-                for (std::size_t n = 0; n < nSlots; ++n)
-                    if (s.shadedRow[n] == j)
-                        return reinterpret_cast<const std::uint8_t*>(s.shaded[n].data());
-                const std::size_t n = nNextSlot;
-                nNextSlot = (nNextSlot + 1) % nSlots;
-                s.shadedRow[n] = j;
-                std::uint32_t* pRow = s.shaded[n].data();
-                if (source == Source::Dots) {
-                    shader.ShadeRow(m_job, j, i0, nTexels, pRow);
-                } else {
-                    std::uint8_t* pValues = s.values.data();
-                    const std::uint8_t* inkRows[PlateSet::kMaxPlates];
-                    for (std::size_t p = 0; p < nPlates; ++p)
-                        inkRows[p] = m_ink->Level(shader.Plates()[p], k).ptr<std::uint8_t>(j) + i0;
-                    for (int i = 0; i < nTexels; ++i) {
-                        for (std::size_t p = 0; p < nPlates; ++p)
-                            pValues[p] = inkRows[p][i];
-                        pRow[i] = shader.ShadeAverage(pValues);
-                    }
-                }
-                return reinterpret_cast<const std::uint8_t*>(pRow);
+                return shaded->Row(j, [&](std::uint32_t* pRow) {
+                    if (level.eSource == TexelSource::kDots)
+                        shader.ShadeRow(m_job, j, i0, nTexels, pRow);
+                    else
+                        ShadeInkRow(shader, k, j, i0, nTexels, s.values, pRow);
+                });
             };
 
             // Past the texels, room for the weightless taps that pad every pixel's and for the
@@ -461,7 +533,7 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
             // The texel row of the marks looked at last, and whether any of the row is marked.
             int nMarksRow = INT_MIN;
             bool bRowMarks = false;
-            if (bDotOverlay) {
+            if (plan.bDots) {
                 windows.emplace(m_job, shader.Plates(), x0, x1 + 1, nWindow);
                 s.sums.resize(static_cast<std::size_t>(x1 - x0 + 1));
                 s.counts.resize(static_cast<std::size_t>(x1 - x0 + 1));
@@ -486,7 +558,7 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                     std::fill(s.pixels.begin(), s.pixels.end(), Packed(m_background));
                 }
                 const int y = cy[py];
-                if (y >= 0 && bInkOverlay && (y >> kOverlay) != nMarksRow) {
+                if (y >= 0 && plan.bInk && (y >> kOverlay) != nMarksRow) {
                     nMarksRow = y >> kOverlay;
                     for (std::size_t n = 0; n < nPlates; ++n)
                         pOverlayRows[n] =
@@ -494,33 +566,12 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                     bRowMarks =
                         x1 >= 0 &&
                         MaxLayerSum(pOverlayRows, static_cast<int>(nPlates), x0 >> kOverlay,
-                                    (x1 >> kOverlay) - (x0 >> kOverlay) + 1) >= nLeastMarked;
+                                    (x1 >> kOverlay) - (x0 >> kOverlay) + 1) >= plan.nLeastMarked;
                 }
-                if (y >= 0 && bInkOverlay && bRowMarks) {
-                    // Locals, so that the loops need not reload them after each store.
-                    const std::uint8_t* const* pRows = pOverlayRows;
-                    const std::uint16_t* pAlpha = m_overlayAlpha.data();
-                    const auto mark = [&](int px, unsigned nSum) {
-                        if (const unsigned nAlpha = pAlpha[nSum])
-                            pPixels[px] = overlay.Blend(pPixels[px], nAlpha);
-                    };
-                    if (nPlates == 4) {
-                        const std::uint8_t *p0 = pRows[0], *p1 = pRows[1], *p2 = pRows[2],
-                                           *p3 = pRows[3];
-                        for (int px = 0; px < nRectW; ++px)
-                            if (const int x = pCx[px]; x >= 0)
-                                mark(px, unsigned{p0[x]} + p1[x] + p2[x] + p3[x]);
-                    } else {
-                        for (int px = 0; px < nRectW; ++px) {
-                            const int x = pCx[px];
-                            if (x < 0) continue;
-                            unsigned nSum = 0;
-                            for (std::size_t n = 0; n < nPlates; ++n)
-                                nSum += pRows[n][x];
-                            mark(px, nSum);
-                        }
-                    }
-                } else if (y >= 0 && bDotOverlay) {
+                if (y >= 0 && plan.bInk && bRowMarks) {
+                    MarkInkRow(overlay, pOverlayRows, nPlates, m_overlayAlpha.data(), pCx, nRectW,
+                               pPixels);
+                } else if (y >= 0 && plan.bDots) {
                     if (y != nWindowRow) {
                         // Rows passed over only move the column sums down.
                         windows->Row(y, s.sums.data(), s.counts.data());
@@ -531,21 +582,26 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                         MaxAndMin(s.sums.data(), s.counts.data(), x1 - x0 + 1, nLargest, nFewest);
                         bRowMarks = nLargest > overlay.MostNotOver(nFewest);
                     }
-                    const std::uint32_t* pSums = s.sums.data();
-                    const std::uint32_t* pCounts = s.counts.data();
-                    std::uint32_t nCount = 0;
-                    std::uint64_t nMost = overlay.MostNotOver(0);
-                    for (int px = 0; bRowMarks && px < nRectW; ++px) {
-                        if (pCx[px] < 0) continue;
-                        const std::size_t i = static_cast<std::size_t>(pCx[px] - x0);
-                        if (pCounts[i] != nCount)
-                            nCount = pCounts[i], nMost = overlay.MostNotOver(nCount);
-                        if (pSums[i] > nMost)
-                            pPixels[px] =
-                                overlay.Blend(pPixels[px], overlay.Alpha(pSums[i], pCounts[i]));
-                    }
+                    if (bRowMarks)
+                        MarkDotRow(overlay, s.sums.data(), s.counts.data(), x0, pCx, nRectW,
+                                   pPixels);
                 }
                 WriteRow(target, static_cast<int>(py), rect.x0, nRectW, pPixels);
             }
         });
+}
+
+void ViewRenderer::ShadeInkRow(const DotShader& shader, int k, int j, int i0, int nTexels,
+                               std::vector<std::uint8_t>& values, std::uint32_t* pRow) const {
+    const std::size_t nPlates = shader.Plates().size();
+    values.resize(nPlates);
+    std::uint8_t* pValues = values.data();
+    const std::uint8_t* inkRows[PlateSet::kMaxPlates];
+    for (std::size_t p = 0; p < nPlates; ++p)
+        inkRows[p] = m_ink->Level(shader.Plates()[p], k).ptr<std::uint8_t>(j) + i0;
+    for (int i = 0; i < nTexels; ++i) {
+        for (std::size_t p = 0; p < nPlates; ++p)
+            pValues[p] = inkRows[p][i];
+        pRow[i] = shader.ShadeAverage(pValues);
+    }
 }

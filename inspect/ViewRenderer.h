@@ -11,6 +11,7 @@
 #include "inspect/TotalInkOverlay.h"
 #include "inspect/ViewGeometry.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -98,6 +99,22 @@ private:
         std::vector<const std::uint8_t*> rows;
     };
 
+    // Where the texels of a reduced picture come from, and at which level.
+    enum class TexelSource { kDots, kLight, kInks };
+    struct ReducedLevel {
+        TexelSource eSource = TexelSource::kDots;
+        int k = 0;      // the level drawn (0: the dots themselves)
+        int kPixel = 0; // the level whose texels are no larger than a pixel
+    };
+    // The total-ink overlay of a reduced picture: from the ink levels at kOverlay (bInk), or
+    // from the windows of the dots under the pixel centres (bDots), [x0, x1] x [y0, y1] of them.
+    struct ReducedOverlay {
+        bool bInk = false, bDots = false;
+        int kOverlay = 0;
+        std::uint32_t nLeastMarked = 0; // the least texel total that is marked
+        int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
+    };
+
     bool Draw(const ViewGeometry& view, const PlateSet& plates, const OverlaySettings& overlay,
               const RenderTarget& target, bool bReuse);
     void DrawRect(const ViewGeometry& view, const DotShader& shader, const TotalInkOverlay& overlay,
@@ -107,6 +124,17 @@ private:
     void DrawReduced(const ViewGeometry& view, const DotShader& shader,
                      const TotalInkOverlay& overlay, int nWindow, const RenderTarget& target,
                      const PixelRect& rect);
+    // The level a reduced picture is drawn from; an approximation is noted in m_bApproximate.
+    ReducedLevel ChooseReducedLevel(const ViewGeometry& view, const DotShader& shader);
+    // Each pixel's dot (or overlay texel) under its centre into m_centreCols and m_centreRows,
+    // and the overlay's source, with its marks in m_overlayAlpha when from the ink levels.
+    ReducedOverlay PlanReducedOverlay(const ViewGeometry& view, const TotalInkOverlay& overlay,
+                                      std::size_t nPlates, int kPixel, int nW, int nH,
+                                      const PixelRect& rect);
+    // Texel row j of the ink levels at level k, [i0, i0 + nTexels), shaded from the plates' mean
+    // inks.
+    void ShadeInkRow(const DotShader& shader, int k, int j, int i0, int nTexels,
+                     std::vector<std::uint8_t>& values, std::uint32_t* pRow) const;
     Scratch& ScratchFor(std::size_t nWorker);
 
     InspectedJob m_job;

@@ -24,6 +24,10 @@ CFileException::CFileException(int nErrno, const CString& fileName)
     : std::runtime_error(ErrorText(nErrno, fileName)), m_lOsError(nErrno), m_strFileName(fileName) {
 }
 
+std::string SystemReason(const CFileException& e) {
+    return e.m_lOsError ? std::strerror(e.m_lOsError) : e.what();
+}
+
 CFile::~CFile() {
     Abort();
 }

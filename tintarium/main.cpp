@@ -4,7 +4,7 @@
 // double click away.
 #include "app/Tintarium.h"
 #include "app/ViewerArguments.h"
-#include "inspector/InspectorStartup.h"
+#include "inspectorwindow/InspectorStartup.h"
 #include "platform/qt/dialog/AfxWinMain.h"
 
 #include <cstdio>

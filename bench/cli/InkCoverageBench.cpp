@@ -4,8 +4,8 @@
 // as `info` counts 1-bit jobs, beside summing every packed byte once.
 #include "bench/support/BesideFloor.h"
 #include "bench/support/Floors.h"
-#include "cli/CoverageAccumulator.h"
-#include "cli/InkCoverage.h"
+#include "reduce/CoverageAccumulator.h"
+#include "reduce/InkCoverage.h"
 
 #include <cstdint>
 #include <cstring>

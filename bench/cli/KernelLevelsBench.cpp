@@ -5,11 +5,11 @@
 #include "bench/support/AtEachVectorLevel.h"
 #include "bench/support/BesideFloor.h"
 #include "bench/support/Floors.h"
-#include "cli/AreaGrid.h"
-#include "cli/CompositeDotCounts.h"
-#include "cli/InkCoverage.h"
-#include "cli/LaneFold.h"
-#include "cli/TwoLightMeans.h"
+#include "reduce/AreaGrid.h"
+#include "reduce/CompositeDotCounts.h"
+#include "reduce/InkCoverage.h"
+#include "reduce/LaneFold.h"
+#include "reduce/TwoLightMeans.h"
 
 #include <cstdint>
 #include <cstring>

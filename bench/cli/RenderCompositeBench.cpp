@@ -5,12 +5,12 @@
 #include "bench/support/BesideFloor.h"
 #include "bench/support/Floors.h"
 #include "cli/Cli.h"
-#include "cli/Dither.h"
-#include "cli/ImageOutput.h"
 #include "cli/TestChartDrawing.h"
+#include "imageio/ImageOutput.h"
 #include "platform/CFile.h"
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
+#include "reduce/Dither.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The composite's colour of a dot: the bit-mask shortcut at one bit a dot gives the light the
 // table gives.
-#include "cli/CompositeLight.h"
+#include "reduce/CompositeLight.h"
 #include "color/InkToLightTable.h"
 
 #include <gtest/gtest.h>

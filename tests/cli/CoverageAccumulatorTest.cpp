@@ -1,7 +1,7 @@
 // Coverage gathered band by band gives exactly the figures of the whole-layer count, whatever
 // the band heights and however the bands' rows lie in memory; packed 1-bit rows at every vector
 // level.
-#include "cli/CoverageAccumulator.h"
+#include "reduce/CoverageAccumulator.h"
 #include "prn/SlotDecoder.h"
 #include "tests/support/AtEveryVectorLevel.h"
 

@@ -1,5 +1,5 @@
 // Error diffusion keeps the tone of a layer while using only the values a depth reads back.
-#include "cli/Dither.h"
+#include "reduce/Dither.h"
 #include "prn/DotCodes.h"
 
 #include <gtest/gtest.h>

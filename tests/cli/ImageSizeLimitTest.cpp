@@ -1,7 +1,7 @@
 // The size checks made before images are written or read, at their boundaries, and the
 // dimensions read from image headers without decoding them.
-#include "cli/ImageSizeLimit.h"
-#include "cli/ImageDimensions.h"
+#include "imageio/ImageSizeLimit.h"
+#include "imageio/ImageDimensions.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Ink coverage: per-layer mean ink and inked share, and the total of layers 0-3, against a plain
 // count of every dot, on small odd shapes and on layers of about 2^31 dots.
-#include "cli/InkCoverage.h"
+#include "reduce/InkCoverage.h"
 #include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // sums of the plain one that counts a lane, an input and a slice at a time: over random counts,
 // marks and weights, at every depth of slices, with and without an edge row folded in the same
 // pass, with pixels narrower than a word, wider than several, and sharing their edge dots or not.
-#include "cli/LaneFold.h"
+#include "reduce/LaneFold.h"
 #include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The reduced composite counted from stored bits is, byte for byte, the composite coloured dot by
 // dot from the same bits and averaged by AreaReducer: at any geometry, band split and density,
 // with garbage past the last dot and rows stored shorter than the width, at every vector level.
-#include "cli/PackedCompositeReducer.h"
-#include "cli/AreaReducer.h"
-#include "cli/CompositeLight.h"
+#include "reduce/PackedCompositeReducer.h"
+#include "reduce/AreaReducer.h"
+#include "reduce/CompositeLight.h"
 #include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>

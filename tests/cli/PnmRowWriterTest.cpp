@@ -1,6 +1,6 @@
 // A .pgm or .ppm written a band at a time holds the same bytes as one written a row at a time:
 // the header, then every row in order, with nothing of the rows' padding in memory.
-#include "cli/PnmRowWriter.h"
+#include "imageio/PnmRowWriter.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScratchDir.h"
 

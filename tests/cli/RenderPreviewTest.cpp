@@ -2,8 +2,8 @@
 // and halftones that become the grey they print as.
 #include "CliFixture.h"
 
-#include "cli/AreaReducer.h"
-#include "cli/PreviewSize.h"
+#include "reduce/AreaReducer.h"
+#include "reduce/PreviewSize.h"
 
 #include <algorithm>
 #include <cmath>

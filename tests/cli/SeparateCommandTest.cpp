@@ -1,10 +1,10 @@
 // `separate`: a small image of known colours round trips through the file as RgbToCmyk gives.
 #include "CliFixture.h"
 
-#include "cli/Dither.h"
-#include "cli/WholeFileReader.h"
+#include "imageio/WholeFileReader.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
+#include "reduce/Dither.h"
 #include "tests/support/AvailableMemoryOverride.h"
 #include "tests/support/FileBytes.h"
 

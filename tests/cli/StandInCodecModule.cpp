@@ -2,7 +2,7 @@
 // TINTARIUM_STAND_IN_CODECS says: "no-result" reports success without encoded bytes or a decoded
 // image, "unknown-status" answers a status the interface does not define. Writers are always
 // reported present, so that the faulty answers come from encoding and decoding.
-#include "cli/codecs/CodecEntryPoints.h"
+#include "imageio/codecs/CodecEntryPoints.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,9 +2,9 @@
 // overprints that make its total ink reach 400 %.
 #include "CliFixture.h"
 
-#include "cli/InkCoverage.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
+#include "reduce/InkCoverage.h"
 
 namespace {
 

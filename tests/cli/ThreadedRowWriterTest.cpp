@@ -1,6 +1,6 @@
 // Rows handed to the writer thread arrive whole and in order, and a failure on the thread is
 // told to the caller, not lost.
-#include "cli/ThreadedRowWriter.h"
+#include "imageio/ThreadedRowWriter.h"
 #include "platform/CFileException.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The reader `import` takes its TIFF's rows from: uncompressed rows read in pieces come back as
 // libtiff reads them, a file cut short after it was opened gives a message rather than a signal,
 // and the most compressed strips libtiff writes pass the check of what their data can hold.
-#include "cli/TiffReader.h"
-#include "cli/TiffDataBound.h"
+#include "imageio/TiffReader.h"
+#include "imageio/TiffDataBound.h"
 #include "tests/support/GuardedChild.h"
 #include "tests/support/ScratchDir.h"
 

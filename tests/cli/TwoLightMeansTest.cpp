@@ -1,8 +1,8 @@
 // The composite's pixels from their inked counts are the exact means rounded half up at every
 // vector level: random counts, counts whose mean lies exactly on a half or a hair from
 // it, the extremes, and pixel counts that leave a tail after the steps of eight.
-#include "cli/TwoLightMeans.h"
-#include "cli/LaneFold.h"
+#include "reduce/TwoLightMeans.h"
+#include "reduce/LaneFold.h"
 #include "tests/support/AtEveryVectorLevel.h"
 
 #include <gtest/gtest.h>

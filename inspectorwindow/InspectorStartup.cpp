@@ -1,0 +1,151 @@
+#include "inspectorwindow/InspectorStartup.h"
+
+#include "inspect/Overview.h"
+#include "inspectorwindow/InspectorView.h"
+#include "inspectorwindow/InspectorWindow.h"
+#include "platform/CFile.h"
+#include "platform/CFileException.h"
+#include "platform/MessageBox.h"
+#include "prn/CPrnFile.h"
+#include "prn/PrnBandReader.h"
+#include "prn/PrnMessages.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+namespace {
+
+InspectedJob JobOf(const InspectorRequest& request) {
+    InspectedJob job;
+    job.layers = request.layers;
+    job.nColorBit = static_cast<unsigned>(request.nColorBit);
+    job.nDpiX = request.nDpiX;
+    job.nDpiY = request.nDpiY;
+    return job;
+}
+
+// One inspector window beside the main dialog, made on the first double click and reused.
+class Launcher : public InspectorLauncher {
+public:
+    void Open(const InspectorRequest& request) override {
+        if (!Admit(request)) return;
+        if (!m_pWindow) {
+            InstallInspectorTranslation();
+            m_pWindow = new InspectorWindow;
+            // Closed means gone: its overview levels are freed with it.
+            m_pWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        m_pWindow->ShowJob(QString::fromStdString(request.sPath), JobOf(request), request.nRow);
+        m_pWindow->show();
+        m_pWindow->raise();
+        m_pWindow->activateWindow();
+    }
+    void Follow(const InspectorRequest& request) override {
+        if (!m_pWindow || !m_pWindow->isVisible()) return;
+        if (!Admit(request)) {
+            // It cannot show the new file and must not go on showing the old one as though it
+            // were the dialog's.
+            m_pWindow->close();
+            return;
+        }
+        // The plate shown alone stays so when the new file has it.
+        const std::optional<int> solo = m_pWindow->View()->Plates().Solo();
+        m_pWindow->ShowJob(QString::fromStdString(request.sPath), JobOf(request),
+                           solo.value_or(-1));
+    }
+
+    std::uint64_t HeldBytes() const override {
+        return m_pWindow && m_pWindow->isVisible() ? m_pWindow->AddedBytes() : 0;
+    }
+
+    void Close() { delete m_pWindow.data(); }
+
+private:
+    // Whether what the inspector adds for the request fits in memory, counting back what the
+    // window gives up for it; when not, shows the memory check's message.
+    bool Admit(const InspectorRequest& request) const {
+        if (request.layers.empty()) return true;
+        if (m_pWindow && m_pWindow->ShowsLayers(request.layers)) return true; // adds nothing
+        const std::string sRefusal = InspectorMemoryRefusal(
+            request.layers[0].cols, request.layers[0].rows, static_cast<int>(request.layers.size()),
+            m_pWindow ? m_pWindow->AddedBytes() : 0);
+        if (sRefusal.empty()) return true;
+        AfxMessageBox(CString(sRefusal));
+        return false;
+    }
+
+    QPointer<InspectorWindow> m_pWindow;
+};
+
+} // namespace
+
+void InstallInspectorTranslation() {
+    static bool s_bDone = false;
+    if (s_bDone || QCoreApplication::instance() == nullptr) return;
+    s_bDone = true;
+    // Lives with the application: Qt keeps a pointer to it.
+    auto* pTranslator = new QTranslator(QCoreApplication::instance());
+    if (pTranslator->load(QLocale(), QStringLiteral("tintarium_inspector"), QStringLiteral("_"),
+                          QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(pTranslator);
+    else
+        delete pTranslator;
+}
+
+namespace {
+
+Launcher& TheLauncher() {
+    static Launcher s_launcher;
+    return s_launcher;
+}
+
+} // namespace
+
+InspectorLauncher& QtInspectorLauncher() {
+    return TheLauncher();
+}
+
+void CloseInspectors() {
+    TheLauncher().Close();
+}
+
+int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {
+    // Read before any window exists: the reader's message goes to standard error, and a file
+    // that cannot be read needs no display.
+    CPrnFile prnFile;
+    InspectorRequest request;
+    request.sPath = sPath;
+    int nColor = 0;
+    // The memory check counts the overview levels and screen buffers beside the layers, from the
+    // header's dimensions; a header that does not open is left to the read to report.
+    PrnReadMemory memory;
+    try {
+        CFile cf;
+        PrnHeader header{};
+        const char* pszRefusal = nullptr;
+        if (OpenPrnFile(cf, CString(sPath), header, pszRefusal)) {
+            memory.nHeldBytes = InspectorAddedBytes(static_cast<int>(header.nWidth),
+                                                    static_cast<int>(header.nHeight),
+                                                    static_cast<int>(header.nColor));
+        } else if (!pszRefusal) {
+            // The reader refuses more layers than a job holds without a word; started alone,
+            // the inspector is all the user sees, so it says why.
+            AfxMessageBox(CString(PrnMessage::kTooManyLayers));
+            return 1;
+        }
+    } catch (const CFileException&) {
+    }
+    if (!prnFile.Read(CString(sPath), nColor, request.nColorBit, request.nDpiX, request.nDpiY,
+                      request.layers, memory))
+        return 1;
+    static int s_argc = 1;
+    static char* s_argv[] = {const_cast<char*>(pszProgram), nullptr};
+    QApplication app(s_argc, s_argv);
+    InstallInspectorTranslation();
+    InspectorWindow window;
+    window.ShowJob(QString::fromStdString(sPath), JobOf(request), -1);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,315 @@
+#include "inspectorwindow/InspectorWindow.h"
+
+#include "inspect/Readout.h"
+#include "inspect/ViewRenderer.h"
+#include "inspect/WindowTotals.h"
+#include "inspectorwindow/InspectorView.h"
+#include "inspectorwindow/OverviewBuilder.h"
+#include "inspectorwindow/PlatesPanel.h"
+#include "inspectorwindow/SelectionMeasurer.h"
+#include "inspectorwindow/SelectionPanel.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QSettings Settings() {
+    return QSettings(QStringLiteral("Tintarium"), QStringLiteral("Inspector"));
+}
+
+// The settings key of the sampling window chosen for files of this depth: contone files and
+// halftones keep their own.
+QString WindowKey(unsigned nColorBit) {
+    return nColorBit >= 8 ? QStringLiteral("samplingWindow/contone")
+                          : QStringLiteral("samplingWindow/halftone");
+}
+
+QString Length(const std::optional<double>& dValue, int nDecimals, const QString& sUnit) {
+    return dValue ? QStringLiteral("%1 %2").arg(*dValue, 0, 'f', nDecimals).arg(sUnit)
+                  : QStringLiteral("–");
+}
+
+} // namespace
+
+InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(tr("Tintarium Inspector"));
+    m_pView = new InspectorView(this);
+    m_pTopRuler = new Ruler(Qt::Horizontal, m_pView, this);
+    m_pLeftRuler = new Ruler(Qt::Vertical, m_pView, this);
+    auto* pCentre = new QWidget(this);
+    auto* pGrid = new QGridLayout(pCentre);
+    pGrid->setContentsMargins(0, 0, 0, 0);
+    pGrid->setSpacing(0);
+    pGrid->addWidget(m_pTopRuler, 0, 1);
+    pGrid->addWidget(m_pLeftRuler, 1, 0);
+    pGrid->addWidget(m_pView, 1, 1);
+    setCentralWidget(pCentre);
+
+    m_pPlates = new PlatesPanel(m_pView, this);
+    auto* pPlatesDock = new QDockWidget(tr("Plates"), this);
+    pPlatesDock->setObjectName(QStringLiteral("plates"));
+    pPlatesDock->setWidget(m_pPlates);
+    addDockWidget(Qt::RightDockWidgetArea, pPlatesDock);
+
+    m_pSelection = new SelectionPanel(this);
+    auto* pSelectionDock = new QDockWidget(tr("Selection"), this);
+    pSelectionDock->setObjectName(QStringLiteral("selection"));
+    pSelectionDock->setWidget(m_pSelection);
+    addDockWidget(Qt::RightDockWidgetArea, pSelectionDock);
+
+    m_pReadout = new QLabel(this);
+    m_pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pZoom = new QLabel(this);
+    statusBar()->addWidget(m_pReadout, 1);
+    statusBar()->addPermanentWidget(m_pZoom);
+
+    m_pBuilder = new OverviewBuilder(this);
+    connect(m_pBuilder, &OverviewBuilder::InkReady, this,
+            [this](std::shared_ptr<const InkLevels> levels) {
+                if (!m_renderer) return;
+                m_renderer->SetInkLevels(std::move(levels));
+                m_pView->viewport()->update();
+            });
+    connect(m_pBuilder, &OverviewBuilder::LightReady, this,
+            [this](std::shared_ptr<const LightLevels> levels) {
+                if (!m_renderer) return;
+                m_renderer->SetLightLevels(std::move(levels));
+                m_pView->viewport()->update();
+            });
+    m_pMeasurer = new SelectionMeasurer(this);
+    connect(m_pMeasurer, &SelectionMeasurer::Measured, this,
+            [this](std::optional<SelectionStats> stats, const QString& sError) {
+                m_pSelection->Show(std::move(stats), m_pView->Plates().Order(), sError);
+            });
+    connect(m_pPlates, &PlatesPanel::Changed, this, &InspectorWindow::OnPlatesChanged);
+    connect(m_pPlates, &PlatesPanel::SettingsChanged, this, &InspectorWindow::SaveSettings);
+    connect(m_pView, &InspectorView::CursorOverDot, this, &InspectorWindow::OnCursor);
+    connect(m_pView, &InspectorView::SelectionChanged, this, &InspectorWindow::OnSelection);
+    connect(m_pView, &InspectorView::ViewMoved, this,
+            [this] { m_pZoom->setText(tr("Zoom %1 %").arg(m_pView->Zoom() * 100, 0, 'f', 1)); });
+    BuildMenus();
+    LoadSettings();
+    resize(1100, 750);
+}
+
+InspectorWindow::~InspectorWindow() {
+    // The builders read the shared layers: stop them before anything else goes.
+    m_pBuilder->Stop();
+}
+
+bool InspectorWindow::Building() const {
+    return m_pBuilder->Busy();
+}
+
+bool InspectorWindow::Measuring() const {
+    return m_pMeasurer->Busy();
+}
+
+std::uint64_t InspectorWindow::AddedBytes() const {
+    if (!m_renderer) return 0;
+    const InspectedJob& job = m_renderer->Job();
+    return InspectorAddedBytes(job.Width(), job.Height(), job.LayerCount());
+}
+
+bool InspectorWindow::ShowsLayers(const std::vector<cv::Mat>& layers) const {
+    if (!m_renderer) return false;
+    const std::vector<cv::Mat>& shown = m_renderer->Job().layers;
+    return std::equal(shown.begin(), shown.end(), layers.begin(), layers.end(),
+                      [](const cv::Mat& a, const cv::Mat& b) {
+                          return a.data == b.data && a.size == b.size && a.step == b.step;
+                      });
+}
+
+void InspectorWindow::BuildMenus() {
+    QMenu* pFile = menuBar()->addMenu(tr("&File"));
+    QAction* pExport = pFile->addAction(tr("&Export view…"), this, &InspectorWindow::AskAndExport);
+    pExport->setShortcut(QKeySequence(tr("Ctrl+E")));
+    pFile->addSeparator();
+    pFile->addAction(tr("&Close"), QKeySequence::Close, this, &QWidget::close);
+
+    QMenu* pView = menuBar()->addMenu(tr("&View"));
+    pView->addAction(tr("Zoom &in"), this, [this] { m_pView->ZoomBy(2); });
+    pView->addAction(tr("Zoom &out"), this, [this] { m_pView->ZoomBy(0.5); });
+    pView->addAction(tr("&Fit (0)"), this, [this] { m_pView->ZoomToFit(); });
+    pView->addAction(tr("One dot per &pixel (1)"), this, [this] { m_pView->ZoomOneToOne(); });
+    pView->addSeparator();
+    QAction* pSquare = pView->addAction(tr("&Square dots"));
+    pSquare->setCheckable(true);
+    connect(pSquare, &QAction::toggled, m_pView, &InspectorView::SetSquareDots);
+    QAction* pSelect = pView->addAction(tr("Selection &tool"));
+    pSelect->setCheckable(true);
+    connect(pSelect, &QAction::toggled, m_pView, &InspectorView::SetSelectTool);
+    pView->addSeparator();
+    auto* pUnits = new QActionGroup(this);
+    QAction* pMm = pView->addAction(tr("Rulers in &mm"));
+    QAction* pInch = pView->addAction(tr("Rulers in i&nches"));
+    for (QAction* pAction : {pMm, pInch}) {
+        pAction->setCheckable(true);
+        pUnits->addAction(pAction);
+    }
+    pMm->setChecked(true);
+    connect(pMm, &QAction::triggered, this, [this] { SetRulerUnit(Ruler::Unit::Millimetre); });
+    connect(pInch, &QAction::triggered, this, [this] { SetRulerUnit(Ruler::Unit::Inch); });
+}
+
+void InspectorWindow::SetRulerUnit(Ruler::Unit unit) {
+    m_pTopRuler->SetUnit(unit);
+    m_pLeftRuler->SetUnit(unit);
+}
+
+void InspectorWindow::ShowJob(const QString& sPath, const InspectedJob& job, int nRow) {
+    m_pBuilder->Stop();
+    m_sPath = sPath;
+    setWindowTitle(tr("%1 — Tintarium Inspector").arg(QFileInfo(sPath).fileName()));
+    m_renderer = std::make_shared<ViewRenderer>(job);
+    m_pView->SetRenderer(m_renderer);
+    PlateSet& plates = m_pView->Plates();
+    m_sLightKey.clear();
+    QSettings settings = Settings();
+    for (int n = 4; n < plates.Count(); ++n) {
+        const QColor colour(settings.value(QStringLiteral("extraColour/%1").arg(n)).toString());
+        if (colour.isValid())
+            plates.SetExtraColour(n, Rgb8{static_cast<std::uint8_t>(colour.red()),
+                                          static_cast<std::uint8_t>(colour.green()),
+                                          static_cast<std::uint8_t>(colour.blue())});
+    }
+    plates.SetSolo(nRow >= 0 && nRow < plates.Count() ? std::optional<int>(nRow) : std::nullopt);
+    OverlaySettings& overlay = m_pView->Overlay();
+    overlay.nLimitPercent = std::clamp(overlay.nLimitPercent, 1, 100 * plates.Count());
+    overlay.nWindow = OverlaySettings::DefaultWindow(job.nColorBit);
+    overlay.nWindow = settings.value(WindowKey(job.nColorBit), overlay.nWindow).toInt();
+    overlay.nWindow = ValidWindow(overlay.nWindow);
+    m_pPlates->Rebuild();
+    m_pMeasurer->Cancel();
+    m_pSelection->Show(std::nullopt, plates.Order(), QString());
+    m_pReadout->clear();
+    if (job.Problem().empty()) {
+        m_pBuilder->BuildInk(job);
+        RequestLightLevels();
+    }
+}
+
+void InspectorWindow::RequestLightLevels() {
+    if (!m_renderer) return;
+    const InspectedJob& job = m_renderer->Job();
+    if (!job.Problem().empty()) return;
+    const DotShader shader(m_pView->Plates(), job.nColorBit);
+    // A change that keeps the shading (the overlay, grey mode of several plates) needs no build.
+    if (shader.Key() == m_sLightKey) return;
+    m_sLightKey = shader.Key();
+    m_pBuilder->BuildLight(job, shader);
+}
+
+void InspectorWindow::OnPlatesChanged() {
+    m_pView->PlatesChanged();
+    RequestLightLevels();
+    if (m_lastDot) OnCursor(m_lastDot);
+}
+
+QString InspectorWindow::ReadoutText(QPointF dot) const {
+    if (!m_renderer) return {};
+    const InspectedJob& job = m_renderer->Job();
+    const PlateSet& plates = m_pView->Plates();
+    const std::optional<Readout> reading =
+        ReadAt(job, dot.x(), dot.y(), m_pView->Overlay().nWindow, plates.Visible());
+    if (!reading) return {};
+    QStringList parts;
+    parts << tr("x %1 (%2, %3)")
+                 .arg(reading->nDotX)
+                 .arg(Length(reading->dMmX, 2, tr("mm")), Length(reading->dInchX, 3, tr("in")));
+    parts << tr("y %1 (%2, %3)")
+                 .arg(reading->nDotY)
+                 .arg(Length(reading->dMmY, 2, tr("mm")), Length(reading->dInchY, 3, tr("in")));
+    for (int n = 0; n < static_cast<int>(reading->layers.size()); ++n) {
+        const LayerReading& layer = reading->layers[static_cast<std::size_t>(n)];
+        const QString sName = PlatesPanel::PlateName(plates, n);
+        parts << tr("%1 %2: %3 %").arg(sName).arg(layer.nCode).arg(layer.dInkPercent, 0, 'f', 1);
+    }
+    parts << tr("total %1 %").arg(reading->dTotalInkPercent, 0, 'f', 1);
+    if (reading->nWindow > 1) parts << tr("window %1 × %1").arg(reading->nWindow);
+    return parts.join(QStringLiteral("  |  "));
+}
+
+void InspectorWindow::OnCursor(std::optional<QPointF> dot) {
+    m_lastDot = dot;
+    m_pReadout->setText(dot ? ReadoutText(*dot) : QString());
+}
+
+void InspectorWindow::OnSelection() {
+    const std::optional<DotRect> rect = m_pView->Selection();
+    if (!m_renderer || !rect) {
+        m_pMeasurer->Cancel();
+        m_pSelection->Show(std::nullopt, m_pView->Plates().Order(), QString());
+        return;
+    }
+    // Measured on a worker thread: a large rectangle takes a while, and the window must not
+    // freeze meanwhile.
+    m_pSelection->Show(std::nullopt, m_pView->Plates().Order(), tr("Measuring…"));
+    m_pMeasurer->Measure(m_renderer->Job(), *rect, m_pView->Overlay().nWindow,
+                         m_pView->Overlay().nLimitPercent);
+}
+
+bool InspectorWindow::ExportView(const QString& sPath, QString* psError) const {
+    // Drawn now, so that a change not yet painted is in it.
+    QImage image = m_pView->RenderNow().copy();
+    if (image.isNull()) {
+        if (psError) *psError = tr("nothing is shown");
+        return false;
+    }
+    image.setDevicePixelRatio(1);
+    if (!image.save(sPath, "PNG")) {
+        if (psError) *psError = tr("the file could not be written");
+        return false;
+    }
+    return true;
+}
+
+void InspectorWindow::AskAndExport() {
+    const QString sSuggested = QFileInfo(m_sPath).completeBaseName() + QStringLiteral(".png");
+    const QString sPath =
+        QFileDialog::getSaveFileName(this, tr("Export view"), sSuggested, tr("PNG images (*.png)"));
+    if (sPath.isEmpty()) return;
+    QString sError;
+    if (!ExportView(sPath, &sError))
+        QMessageBox::warning(this, tr("Export view"),
+                             tr("Could not export to %1: %2").arg(sPath, sError));
+}
+
+void InspectorWindow::LoadSettings() {
+    QSettings settings = Settings();
+    PlateSet& plates = m_pView->Plates();
+    if (const auto order =
+            InkOrder::Parse(settings.value("inkOrder", "CMYK").toString().toStdString()))
+        plates.SetOrder(*order);
+    m_pView->Overlay().nLimitPercent = settings.value("totalInkLimit", 300).toInt();
+    m_pPlates->Rebuild();
+}
+
+void InspectorWindow::SaveSettings() const {
+    QSettings settings = Settings();
+    const PlateSet& plates = m_pView->Plates();
+    settings.setValue("inkOrder", QString::fromStdString(plates.Order().Letters()));
+    settings.setValue("totalInkLimit", m_pView->Overlay().nLimitPercent);
+    if (m_renderer)
+        settings.setValue(WindowKey(m_renderer->Job().nColorBit), m_pView->Overlay().nWindow);
+    for (int n = 4; n < plates.Count(); ++n) {
+        const Rgb8 colour = plates.Colour(n);
+        settings.setValue(QStringLiteral("extraColour/%1").arg(n),
+                          QColor(colour.r, colour.g, colour.b).name());
+    }
+}

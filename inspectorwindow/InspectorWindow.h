@@ -1,0 +1,80 @@
+#pragma once
+// The inspector's main window: the view between rulers, the plates and selection docks, the
+// readout in the status bar, and the menus. It shows a job whose layers it shares with their
+// owner, builds the overview levels in the background and remembers its own settings.
+#include "inspect/InspectedJob.h"
+#include "inspectorwindow/Ruler.h"
+
+#include <QMainWindow>
+#include <QPointF>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class InspectorView;
+class OverviewBuilder;
+class PlatesPanel;
+class SelectionMeasurer;
+class SelectionPanel;
+class QLabel;
+class QAction;
+class ViewRenderer;
+
+class InspectorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit InspectorWindow(QWidget* pParent = nullptr);
+    ~InspectorWindow() override;
+
+    // Shows the job read from sPath; nRow picks the plate shown alone (0..layers - 1) or, beyond
+    // that or when negative, the composite of every plate.
+    void ShowJob(const QString& sPath, const InspectedJob& job, int nRow);
+
+    InspectorView* View() const { return m_pView; }
+    PlatesPanel* Plates() const { return m_pPlates; }
+    SelectionPanel* Selection() const { return m_pSelection; }
+    QLabel* ReadoutLabel() const { return m_pReadout; }
+    QString Path() const { return m_sPath; }
+    // True while overview levels are being built.
+    bool Building() const;
+    // True while the figures of the latest selection are being measured.
+    bool Measuring() const;
+    // What the window adds beside the layers it shows: the overview levels of its job (built or
+    // to be built) and its screen buffers; 0 with no job.
+    std::uint64_t AddedBytes() const;
+    // True when the window shows exactly these layers (the same memory).
+    bool ShowsLayers(const std::vector<cv::Mat>& layers) const;
+
+    // Saves the visible area as shown, as PNG; false with the reason when it cannot.
+    bool ExportView(const QString& sPath, QString* psError) const;
+    // The readout text for a dot position (what the status bar shows under the cursor).
+    QString ReadoutText(QPointF dot) const;
+
+private:
+    void BuildMenus();
+    void OnPlatesChanged();
+    void OnCursor(std::optional<QPointF> dot);
+    void OnSelection();
+    void RequestLightLevels();
+    void AskAndExport();
+    void LoadSettings();
+    void SaveSettings() const;
+    void SetRulerUnit(Ruler::Unit unit);
+
+    InspectorView* m_pView;
+    Ruler* m_pTopRuler;
+    Ruler* m_pLeftRuler;
+    PlatesPanel* m_pPlates;
+    SelectionPanel* m_pSelection;
+    QLabel* m_pReadout;
+    QLabel* m_pZoom;
+    OverviewBuilder* m_pBuilder;
+    SelectionMeasurer* m_pMeasurer;
+    std::shared_ptr<ViewRenderer> m_renderer;
+    QString m_sPath;
+    std::optional<QPointF> m_lastDot;
+    // The shading the light levels were last asked for.
+    std::string m_sLightKey;
+};

@@ -1,0 +1,74 @@
+#include "inspectorwindow/SelectionMeasurer.h"
+
+#include <exception>
+#include <string>
+#include <system_error>
+#include <utility>
+
+SelectionMeasurer::SelectionMeasurer(QObject* pParent) : QObject(pParent) {}
+
+SelectionMeasurer::~SelectionMeasurer() {
+    Cancel();
+    // Its report, posted to this object, goes with it.
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void SelectionMeasurer::Measure(const InspectedJob& job, DotRect rect, int nWindow,
+                                int nLimitPercent) {
+    m_pending = Request{job, rect, nWindow, nLimitPercent, ++m_nSerial};
+    m_bWanted = true;
+    if (!m_bRunning) StartNext();
+}
+
+void SelectionMeasurer::Cancel() {
+    ++m_nSerial;
+    m_pending.reset();
+    m_bWanted = false;
+}
+
+void SelectionMeasurer::StartNext() {
+    if (!m_pending) return;
+    if (m_thread.joinable()) m_thread.join(); // finished: its report has arrived
+    Request request = std::move(*m_pending);
+    m_pending.reset();
+    const auto measure = [](const Request& r, QString& sError) {
+        std::string sReason;
+        std::optional<SelectionStats> stats;
+        try {
+            stats = MeasureSelection(r.job, r.rect, r.nWindow, r.nLimitPercent, &sReason);
+        } catch (const std::exception& e) {
+            sReason = e.what();
+        }
+        sError = QString::fromStdString(sReason);
+        return stats;
+    };
+    m_bRunning = true;
+    try {
+        m_thread = std::thread([this, measure, request] {
+            QString sError;
+            std::optional<SelectionStats> stats = measure(request, sError);
+            QMetaObject::invokeMethod(
+                this,
+                [this, nSerial = request.nSerial, stats = std::move(stats),
+                 sError = std::move(sError)]() mutable {
+                    Finished(nSerial, std::move(stats), std::move(sError));
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: measured here, late rather than never.
+        QString sError;
+        std::optional<SelectionStats> stats = measure(request, sError);
+        Finished(request.nSerial, std::move(stats), std::move(sError));
+    }
+}
+
+void SelectionMeasurer::Finished(std::uint64_t nSerial, std::optional<SelectionStats> stats,
+                                 QString sError) {
+    m_bRunning = false;
+    if (nSerial == m_nSerial) {
+        m_bWanted = false;
+        emit Measured(std::move(stats), std::move(sError));
+    }
+    StartNext();
+}

@@ -1,0 +1,77 @@
+#include "inspectorwindow/SelectionPanel.h"
+
+#include "inspect/StatsReport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+SelectionPanel::SelectionPanel(QWidget* pParent) : QWidget(pParent) {
+    auto* pLayout = new QVBoxLayout(this);
+    m_pText = new QPlainTextEdit(this);
+    m_pText->setReadOnly(true);
+    m_pText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    pLayout->addWidget(m_pText);
+    auto* pButtons = new QHBoxLayout;
+    m_pCopy = new QPushButton(tr("Copy"), this);
+    m_pSave = new QPushButton(tr("Save as JSON…"), this);
+    pButtons->addWidget(m_pCopy);
+    pButtons->addWidget(m_pSave);
+    pButtons->addStretch(1);
+    pLayout->addLayout(pButtons);
+    connect(m_pCopy, &QPushButton::clicked, this, &SelectionPanel::CopyToClipboard);
+    connect(m_pSave, &QPushButton::clicked, this, &SelectionPanel::AskAndSaveJson);
+    Show(std::nullopt, InkOrder(), QString());
+}
+
+void SelectionPanel::Show(std::optional<SelectionStats> stats, const InkOrder& order,
+                          const QString& sError) {
+    m_stats = std::move(stats);
+    m_order = order;
+    if (m_stats)
+        m_pText->setPlainText(QString::fromStdString(StatsAsText(*m_stats, m_order)));
+    else if (!sError.isEmpty())
+        m_pText->setPlainText(sError);
+    else
+        m_pText->setPlainText(tr("Drag with Shift held (or with the selection tool) to measure "
+                                 "a rectangle."));
+    m_pCopy->setEnabled(m_stats.has_value());
+    m_pSave->setEnabled(m_stats.has_value());
+}
+
+QString SelectionPanel::Text() const {
+    return m_pText->toPlainText();
+}
+
+void SelectionPanel::CopyToClipboard() {
+    if (m_stats) QApplication::clipboard()->setText(Text());
+}
+
+bool SelectionPanel::SaveJson(const QString& sPath, QString* psError) const {
+    if (!m_stats) return false;
+    // Written to a temporary file and renamed: a failed save leaves an older file whole.
+    QSaveFile file(sPath);
+    const QByteArray json = QByteArray::fromStdString(StatsAsJson(*m_stats, m_order));
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+        if (psError) *psError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void SelectionPanel::AskAndSaveJson() {
+    const QString sPath = QFileDialog::getSaveFileName(
+        this, tr("Save the figures"), QStringLiteral("selection.json"), tr("JSON (*.json)"));
+    if (sPath.isEmpty()) return;
+    QString sError;
+    if (!SaveJson(sPath, &sError))
+        QMessageBox::warning(this, tr("Save the figures"),
+                             tr("Could not save %1: %2").arg(sPath, sError));
+}

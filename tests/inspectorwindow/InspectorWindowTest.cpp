@@ -1,0 +1,210 @@
+// The inspector's window: title, plates, readout, selection figures and export, driven with real
+// input on the offscreen platform.
+#include "inspectorwindow/InspectorWindow.h"
+#include "inspect/Readout.h"
+#include "inspect/StatsReport.h"
+#include "inspectorwindow/PlatesPanel.h"
+#include "inspectorwindow/SelectionPanel.h"
+#include "tests/inspectorwindow/InspectorFixture.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTranslator>
+
+namespace {
+
+class InspectorWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // Every case starts from the defaults, not from what an earlier one chose.
+        QSettings(QStringLiteral("Tintarium"), QStringLiteral("Inspector")).clear();
+        m_pWindow = std::make_unique<InspectorWindow>();
+        m_pWindow->ShowJob(QStringLiteral("/some/where/job.prn"), m_job, -1);
+        m_pWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+        View().ZoomOneToOne();
+        View().ZoomAbout(1, {0, 0});
+    }
+    InspectorView& View() { return *m_pWindow->View(); }
+    QWidget* Viewport() { return View().viewport(); }
+    // The logical pixel showing the centre of dot (x, y).
+    QPointF PixelOf(int x, int y) { return View().PointOf(QPointF(x + 0.5, y + 0.5)); }
+    QRgb Shown(int x, int y) {
+        const QPointF p = PixelOf(x, y);
+        return Grab(View()).pixel(static_cast<int>(p.x()), static_cast<int>(p.y())) | 0xff000000u;
+    }
+
+    // Lets the event loop run until the selection's figures, measured on a worker, are shown.
+    bool WaitForFigures() {
+        return QTest::qWaitFor([this] { return !m_pWindow->Measuring(); }, 10000);
+    }
+
+    InspectedJob m_job = TestJob();
+    std::unique_ptr<InspectorWindow> m_pWindow;
+};
+
+TEST_F(InspectorWindowTest, TitleNamesTheFile) {
+    EXPECT_EQ(m_pWindow->windowTitle(), QStringLiteral("job.prn — Tintarium Inspector"));
+}
+
+TEST_F(InspectorWindowTest, SwitchingAPlateOffRemovesItsInkFromThePicture) {
+    // Dot (2, 1): cyan only (checkerboard on, not a third column, not a fifth row, off the
+    // diagonal).
+    EXPECT_EQ(Shown(2, 1), qRgb(0, 255, 255));
+    QCheckBox* pCyan = m_pWindow->Plates()->PlateCheck(0);
+    QTest::mouseClick(pCyan, Qt::LeftButton, {}, QPoint(4, pCyan->height() / 2));
+    EXPECT_FALSE(View().Plates().IsEnabled(0));
+    EXPECT_EQ(Shown(2, 1), qRgb(255, 255, 255));
+    // Dot (3, 1): cyan and magenta, now magenta alone.
+    EXPECT_EQ(Shown(3, 1), qRgb(255, 0, 255));
+}
+
+TEST_F(InspectorWindowTest, SoloShowsOnePlateAloneAndGreyDrawsItDark) {
+    QTest::mouseClick(m_pWindow->Plates()->SoloButton(1), Qt::LeftButton);
+    EXPECT_EQ(View().Plates().Solo(), 1);
+    EXPECT_EQ(Shown(3, 1), qRgb(255, 0, 255)); // magenta, cyan hidden
+    EXPECT_EQ(Shown(2, 1), qRgb(255, 255, 255));
+    m_pWindow->Plates()->GreyCheck()->click();
+    EXPECT_EQ(Shown(3, 1), qRgb(0, 0, 0));
+}
+
+TEST_F(InspectorWindowTest, OpeningOnARowShowsThatLayerAlone) {
+    m_pWindow->ShowJob(QStringLiteral("job.prn"), m_job, 2);
+    EXPECT_EQ(View().Plates().Solo(), 2);
+    m_pWindow->ShowJob(QStringLiteral("job.prn"), m_job, 4);
+    EXPECT_FALSE(View().Plates().Solo().has_value());
+}
+
+TEST_F(InspectorWindowTest, ReadoutShowsTheCodesUnderTheCursor) {
+    SendMouse(Viewport(), QEvent::MouseMove, PixelOf(3, 5), Qt::NoButton, Qt::NoButton);
+    const QString sText = m_pWindow->ReadoutLabel()->text();
+    EXPECT_EQ(sText, m_pWindow->ReadoutText(QPointF(3.5, 5.5)));
+    // Cyan, magenta and yellow full, black empty: 300 %.
+    EXPECT_TRUE(sText.contains(QStringLiteral("x 3 ("))) << sText.toStdString();
+    EXPECT_TRUE(sText.contains(QStringLiteral("y 5 ("))) << sText.toStdString();
+    EXPECT_TRUE(sText.contains(QStringLiteral("Cyan 255: 100.0 %"))) << sText.toStdString();
+    EXPECT_TRUE(sText.contains(QStringLiteral("Black 0: 0.0 %"))) << sText.toStdString();
+    EXPECT_TRUE(sText.contains(QStringLiteral("total 300.0 %"))) << sText.toStdString();
+    EXPECT_TRUE(sText.contains(QStringLiteral("0.12 mm"))) << sText.toStdString(); // 3.5 / 720 in
+}
+
+TEST_F(InspectorWindowTest, ShiftDragMeasuresTheSelection) {
+    Drag(Viewport(), PixelOf(2, 3), PixelOf(21, 12), Qt::ShiftModifier);
+    ASSERT_TRUE(WaitForFigures());
+    ASSERT_TRUE(m_pWindow->Selection()->Stats().has_value());
+    const DotRect rect = m_pWindow->Selection()->Stats()->rect;
+    EXPECT_EQ(rect.nX, 2);
+    EXPECT_EQ(rect.nY, 3);
+    EXPECT_EQ(rect.nWidth, 20);
+    EXPECT_EQ(rect.nHeight, 10);
+    const auto stats = MeasureSelection(m_job, rect, View().Overlay().nWindow, 300);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(m_pWindow->Selection()->Text().toStdString(), StatsAsText(*stats));
+    m_pWindow->Selection()->CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), m_pWindow->Selection()->Text());
+    // A plain drag pans and leaves the figures alone.
+    Drag(Viewport(), PixelOf(30, 30), PixelOf(10, 10));
+    EXPECT_EQ(m_pWindow->Selection()->Stats()->rect.nWidth, 20);
+}
+
+// The figures come from a worker thread: the drag returns before they are there, the window
+// answers input meanwhile, and only the latest of several selections is reported.
+TEST_F(InspectorWindowTest, SelectionFiguresArriveFromTheBackgroundForTheLatestSelection) {
+    Drag(Viewport(), PixelOf(0, 0), PixelOf(30, 30), Qt::ShiftModifier);
+    EXPECT_TRUE(m_pWindow->Measuring());
+    EXPECT_FALSE(m_pWindow->Selection()->Stats().has_value());
+    Drag(Viewport(), PixelOf(4, 5), PixelOf(13, 9), Qt::ShiftModifier);
+    // A key is handled at once, measurement or not.
+    const double dZoom = View().Zoom();
+    QTest::keyClick(Viewport(), Qt::Key_Plus);
+    EXPECT_GT(View().Zoom(), dZoom);
+    ASSERT_TRUE(WaitForFigures());
+    ASSERT_TRUE(m_pWindow->Selection()->Stats().has_value());
+    const DotRect rect = m_pWindow->Selection()->Stats()->rect;
+    EXPECT_EQ(rect.nX, 4);
+    EXPECT_EQ(rect.nY, 5);
+    EXPECT_EQ(rect.nWidth, 10);
+    EXPECT_EQ(rect.nHeight, 5);
+    // Nothing older turns up later.
+    QTest::qWait(50);
+    EXPECT_EQ(m_pWindow->Selection()->Stats()->rect.nWidth, 10);
+}
+
+TEST_F(InspectorWindowTest, SelectionSavesAsJson) {
+    Drag(Viewport(), PixelOf(0, 0), PixelOf(9, 9), Qt::ShiftModifier);
+    ASSERT_TRUE(WaitForFigures());
+    QTemporaryDir dir;
+    const QString sPath = dir.filePath(QStringLiteral("figures.json"));
+    QString sError;
+    ASSERT_TRUE(m_pWindow->Selection()->SaveJson(sPath, &sError)) << sError.toStdString();
+    QFile file(sPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), StatsAsJson(*m_pWindow->Selection()->Stats()));
+    EXPECT_FALSE(m_pWindow->Selection()->SaveJson(dir.filePath("missing/figures.json"), &sError));
+}
+
+TEST_F(InspectorWindowTest, OverlayMarksDotsAboveTheLimit) {
+    // Dot (3, 5) carries 300 %: not above the default limit, above 250 %.
+    const QRgb before = Shown(3, 5);
+    m_pWindow->Plates()->OverlayCheck()->click();
+    EXPECT_EQ(Shown(3, 5), before);
+    m_pWindow->Plates()->LimitSpin()->setValue(250);
+    EXPECT_NE(Shown(3, 5), before);
+    EXPECT_EQ(Shown(2, 1), qRgb(0, 255, 255)); // 100 %: untouched
+    EXPECT_EQ(m_pWindow->Plates()->LimitSpin()->maximum(), 400);
+}
+
+TEST_F(InspectorWindowTest, InkOrderRenamesTheLayers) {
+    m_pWindow->Plates()->OrderCombo()->setCurrentText(QStringLiteral("KCMY"));
+    EXPECT_TRUE(m_pWindow->Plates()->PlateCheck(0)->text().startsWith(QStringLiteral("Black")));
+    // Dot (2, 1) holds layer 0 alone, now black.
+    EXPECT_EQ(Shown(2, 1), qRgb(0, 0, 0));
+    m_pWindow->Plates()->OrderCombo()->setCurrentText(QStringLiteral("CMYK"));
+}
+
+TEST_F(InspectorWindowTest, ExportSavesThePictureAsShown) {
+    QTemporaryDir dir;
+    const QString sPath = dir.filePath(QStringLiteral("view.png"));
+    QString sError;
+    ASSERT_TRUE(m_pWindow->ExportView(sPath, &sError)) << sError.toStdString();
+    QImage saved(sPath);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              Grab(View()).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(InspectorWindowTest, OverviewBuildsInTheBackgroundAndTheFittedPictureFollows) {
+    View().ZoomToFit();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->Building(), 20000);
+    QApplication::processEvents();
+    const QImage image = Grab(View());
+    EXPECT_FALSE(View().Renderer()->LastWasApproximate());
+    EXPECT_FALSE(image.isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorTranslationTest, SimplifiedChineseIsBuiltInAndUsed) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QLocale(QLocale::Chinese, QLocale::China),
+                                QStringLiteral("tintarium_inspector"), QStringLiteral("_"),
+                                QStringLiteral(":/i18n")));
+    QCoreApplication::installTranslator(&translator);
+    InspectorWindow window;
+    window.ShowJob(QStringLiteral("job.prn"), TestJob(), -1);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("job.prn — Tintarium 检查器"));
+    EXPECT_TRUE(window.Plates()->PlateCheck(0)->text().startsWith(QStringLiteral("青色")));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+} // namespace

@@ -19,11 +19,13 @@ void PngRowWriter::WriteBytes(png_structp png, png_bytep pBytes, png_size_t nByt
     try {
         // libpng hands over at most a deflate buffer at a time.
         pThis->m_file.Write(pBytes, static_cast<UINT>(nBytes));
+        return;
     } catch (const CFileException& e) {
         // An exception may not cross libpng's C frames: keep it and leave by libpng's own way.
         pThis->m_writeError = e;
-        png_error(png, "the file cannot be written");
     }
+    // Outside the handler: jumping out of it would never end the caught exception, which leaks.
+    png_error(png, "the file cannot be written");
 }
 
 void PngRowWriter::FlushBytes(png_structp) {}

@@ -125,37 +125,37 @@ std::string ZshOperand(ValueCompletion e) {
     return "";
 }
 
-// One _arguments spec an option, and the operand's; --help and --version end the line.
-std::vector<std::string> ZshSpecs(const std::vector<OptionSpec>& options,
-                                  ValueCompletion eOperand) {
-    std::vector<std::string> specs;
+// One _arguments entry an option, and the operand's; --help and --version end the line.
+std::vector<std::string> ZshEntries(const std::vector<OptionSpec>& options,
+                                    ValueCompletion eOperand) {
+    std::vector<std::string> entries;
     for (const OptionSpec& o : options) {
         const std::string sLong = "--" + std::string(o.sName);
         const bool bEnds = o.sName == "help" || o.sName == "version";
-        std::string sSpec;
+        std::string sEntry;
         if (o.cShort != 0) {
             const std::string sShort = std::string("-") + o.cShort;
-            sSpec = "'(" + (bEnds ? std::string("- *") : sShort + " " + sLong) + ")'{" + sShort +
-                    "," + sLong + "}'";
+            sEntry = "'(" + (bEnds ? std::string("- *") : sShort + " " + sLong) + ")'{" + sShort +
+                     "," + sLong + "}'";
         } else {
-            sSpec = (bEnds ? "'(- *)" : "'") + sLong;
+            sEntry = (bEnds ? "'(- *)" : "'") + sLong;
         }
-        sSpec += "[" + ZshDescription(o.sHelp) + "]";
+        sEntry += "[" + ZshDescription(o.sHelp) + "]";
         if (o.bTakesValue)
-            sSpec += ":" + std::string(o.sValue.empty() ? "value" : o.sValue) + ":" +
-                     ZshAction(o.eComplete, o.sWords);
-        specs.push_back(sSpec + "'");
+            sEntry += ":" + std::string(o.sValue.empty() ? "value" : o.sValue) + ":" +
+                      ZshAction(o.eComplete, o.sWords);
+        entries.push_back(sEntry + "'");
     }
     if (const std::string sOperand = ZshOperand(eOperand); !sOperand.empty())
-        specs.push_back(sOperand);
-    return specs;
+        entries.push_back(sOperand);
+    return entries;
 }
 
-std::string ZshArguments(const std::vector<std::string>& specs, const std::string& sIndent,
+std::string ZshArguments(const std::vector<std::string>& entries, const std::string& sIndent,
                          const std::string& sFlags = "") {
     std::string s = sIndent + "_arguments" + sFlags;
-    for (const std::string& spec : specs)
-        s += " \\\n" + sIndent + "    " + spec;
+    for (const std::string& sEntry : entries)
+        s += " \\\n" + sIndent + "    " + sEntry;
     return s + "\n";
 }
 
@@ -197,7 +197,7 @@ std::string BashCompletion(const CompletedProgram& p) {
 std::string ZshCompletion(const CompletedProgram& p) {
     std::string s =
         "#compdef " + p.sName + "\n# zsh completion for " + p.sName + ", " + kGenerated + ".\n\n";
-    if (p.commands.empty()) return s + ZshArguments(ZshSpecs(p.options, p.eOperand), "");
+    if (p.commands.empty()) return s + ZshArguments(ZshEntries(p.options, p.eOperand), "");
     s += "local -a commands\ncommands=(\n";
     for (const CompletedCommand& c : p.commands)
         s += "    " + ZshQuoted(c.sName + ":" + c.sSummary) + "\n";
@@ -205,13 +205,13 @@ std::string ZshCompletion(const CompletedProgram& p) {
     const std::string sFunction = FunctionName(p.sName) + "_command";
     s += sFunction + "() {\n    case $words[1] in\n";
     for (const CompletedCommand& c : p.commands)
-        s += "    " + c.sName + ")\n" + ZshArguments(ZshSpecs(c.options, c.eOperand), "        ") +
-             "        ;;\n";
+        s += "    " + c.sName + ")\n" +
+             ZshArguments(ZshEntries(c.options, c.eOperand), "        ") + "        ;;\n";
     s += "    help)\n        _describe -t commands 'command' commands\n        ;;\n    esac\n}\n\n";
-    std::vector<std::string> specs = ZshSpecs(p.options, ValueCompletion::kNone);
-    specs.push_back("'1:command:->command'");
-    specs.push_back("'*::argument:->argument'");
-    s += ZshArguments(specs, "", " -C");
+    std::vector<std::string> entries = ZshEntries(p.options, ValueCompletion::kNone);
+    entries.push_back("'1:command:->command'");
+    entries.push_back("'*::argument:->argument'");
+    s += ZshArguments(entries, "", " -C");
     return s +
            "\ncase $state in\n    command) _describe -t commands 'command' commands ;;\n"
            "    argument) " +

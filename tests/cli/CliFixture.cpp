@@ -100,6 +100,13 @@ std::string CliFixture::WriteRaw(const std::string& sName, const PrnHeader& head
     return WriteBytes(sName, sBytes);
 }
 
+PrnReadBack ReadPrnBack(const std::string& sPath) {
+    PrnReadBack r;
+    CPrnFile prnFile;
+    r.bOk = prnFile.Read(CString(sPath), r.nColor, r.nColorBit, r.nDpiX, r.nDpiY, r.layers);
+    return r;
+}
+
 std::vector<cv::Mat> CliFixture::KnownLayers() {
     // Layer 0 full, layer 1 full on the left half, layer 2 full on the top row, layer 3 at 128:
     // the top-left dots carry 255 * 3 + 128, above 300 %.

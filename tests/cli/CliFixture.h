@@ -49,6 +49,14 @@ private:
                        char* const* envp) const;
 };
 
+// A .prn file as the reader gives it back.
+struct PrnReadBack {
+    bool bOk = false;
+    int nColor = 0, nColorBit = 0, nDpiX = 0, nDpiY = 0;
+    std::vector<cv::Mat> layers;
+};
+PrnReadBack ReadPrnBack(const std::string& sPath);
+
 // A header as the writer makes it for these dimensions.
 PrnHeader MakeHeader(unsigned nWidth, unsigned nHeight, unsigned nColor, unsigned nColorBit);
 

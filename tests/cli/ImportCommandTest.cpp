@@ -5,27 +5,12 @@
 #include "CliFixture.h"
 #include "CraftedTiff.h"
 
-#include "prn/CPrnFile.h"
 #include "tests/support/FileBytes.h"
 
 #include <functional>
 #include <tiff.h>
 
 namespace {
-
-struct ImportedJob {
-    bool bOk = false;
-    int nColor = 0, nColorBit = 0, nDpiX = 0, nDpiY = 0;
-    std::vector<cv::Mat> layers;
-};
-
-ImportedJob ReadImportedJob(const std::string& sPath) {
-    ImportedJob job;
-    CPrnFile prnFile;
-    job.bOk =
-        prnFile.Read(CString(sPath), job.nColor, job.nColorBit, job.nDpiX, job.nDpiY, job.layers);
-    return job;
-}
 
 // Row-major 8-bit values as one layer of nWidth dots.
 cv::Mat LayerOf(int nWidth, const std::vector<std::uint8_t>& values) {
@@ -152,7 +137,7 @@ TEST_P(ImportExtraSampleTest, AlphaIsRefusedAndOtherExtraSamplesAreInks) {
         return;
     }
     ASSERT_EQ(r.nStatus, 0) << r.sErr;
-    const ImportedJob job = ReadImportedJob(PathOf("out.prn"));
+    const PrnReadBack job = ReadPrnBack(PathOf("out.prn"));
     ASSERT_TRUE(job.bOk);
     ASSERT_EQ(job.nColor, 5);
     for (int k = 0; k < 5; ++k) {
@@ -201,7 +186,7 @@ TEST_P(ImportResolutionTest, TakesTheTagsOrTheOptionAndRefusesNoUsableResolution
         EXPECT_FALSE(std::filesystem::exists(PathOf("out.prn")));
         return;
     }
-    const ImportedJob job = ReadImportedJob(PathOf("out.prn"));
+    const PrnReadBack job = ReadPrnBack(PathOf("out.prn"));
     ASSERT_TRUE(job.bOk);
     EXPECT_EQ(job.nDpiX, c.nDpiX);
     EXPECT_EQ(job.nDpiY, c.nDpiY);
@@ -294,7 +279,7 @@ protected:
     }
     // The value of every dot of the only layer imported into out.prn, or -1.
     int ImportedValue() const {
-        const ImportedJob job = ReadImportedJob(PathOf("out.prn"));
+        const PrnReadBack job = ReadPrnBack(PathOf("out.prn"));
         if (!job.bOk || job.nColor != 1) return -1;
         double dMin = 0, dMax = 0;
         cv::minMaxLoc(job.layers[0], &dMin, &dMax);
@@ -363,7 +348,7 @@ TEST_P(ImportPackBitsTest, RunsDecodeOverTheWholeStrip) {
         return;
     }
     ASSERT_EQ(r.nStatus, 0) << r.sErr;
-    const ImportedJob job = ReadImportedJob(PathOf("out.prn"));
+    const PrnReadBack job = ReadPrnBack(PathOf("out.prn"));
     ASSERT_TRUE(job.bOk);
     EXPECT_TRUE(SameImage(job.layers[0], LayerOf(static_cast<int>(c.nWidth), c.expected)))
         << job.layers[0];

@@ -32,19 +32,6 @@ std::vector<cv::Mat> Separated(const cv::Mat& image) {
     return layers;
 }
 
-struct ReadBack {
-    bool bOk = false;
-    int nColor = 0, nColorBit = 0, nDpiX = 0, nDpiY = 0;
-    std::vector<cv::Mat> layers;
-};
-
-ReadBack ReadFile(const std::string& sPath) {
-    ReadBack r;
-    CPrnFile prnFile;
-    r.bOk = prnFile.Read(CString(sPath), r.nColor, r.nColorBit, r.nDpiX, r.nDpiY, r.layers);
-    return r;
-}
-
 struct SeparateCase {
     const char* pName;
     std::vector<std::string> options;
@@ -63,7 +50,7 @@ TEST_P(SeparateRoundTripTest, FileHoldsTheSeparationAtItsDepth) {
     CliResult run = Run(args);
     ASSERT_EQ(run.nStatus, 0) << run.sErr;
 
-    ReadBack file = ReadFile(PathOf("out.prn"));
+    PrnReadBack file = ReadPrnBack(PathOf("out.prn"));
     ASSERT_TRUE(file.bOk);
     EXPECT_EQ(file.nColor, 4);
     EXPECT_EQ(file.nColorBit, static_cast<int>(c.nColorBit));
@@ -96,15 +83,15 @@ class SeparateCommandTest : public CliFixture {};
 TEST_F(SeparateCommandTest, ResolutionIsWrittenAsGiven) {
     ASSERT_TRUE(cv::imwrite(PathOf("colours.png"), KnownColours()));
     ASSERT_EQ(Run({"separate", "colours.png", "-o", "a.prn", "--dpi", "300,600"}).nStatus, 0);
-    ReadBack a = ReadFile(PathOf("a.prn"));
+    PrnReadBack a = ReadPrnBack(PathOf("a.prn"));
     EXPECT_EQ(a.nDpiX, 300);
     EXPECT_EQ(a.nDpiY, 600);
     ASSERT_EQ(Run({"separate", "colours.png", "-o", "b.prn", "--dpi=1440"}).nStatus, 0);
-    ReadBack b = ReadFile(PathOf("b.prn"));
+    PrnReadBack b = ReadPrnBack(PathOf("b.prn"));
     EXPECT_EQ(b.nDpiX, 1440);
     EXPECT_EQ(b.nDpiY, 1440);
     ASSERT_EQ(Run({"separate", "colours.png", "-o", "c.prn"}).nStatus, 0);
-    EXPECT_EQ(ReadFile(PathOf("c.prn")).nDpiX, 720);
+    EXPECT_EQ(ReadPrnBack(PathOf("c.prn")).nDpiX, 720);
 }
 
 // The image is read by the tool and decoded from memory, a TIFF as any other format.
@@ -179,7 +166,7 @@ TEST_P(SeparateDitherTest, DitheringKeepsTheMeanInk) {
     const std::string sBits = std::to_string(GetParam());
     ASSERT_EQ(Run({"separate", "smooth.png", "-o", "d.prn", "--bits", sBits, "--dither"}).nStatus,
               0);
-    ReadBack file = ReadFile(PathOf("d.prn"));
+    PrnReadBack file = ReadPrnBack(PathOf("d.prn"));
     ASSERT_TRUE(file.bOk);
     std::vector<cv::Mat> exact = Separated(image);
     for (int k = 0; k < 4; ++k) {

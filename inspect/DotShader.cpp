@@ -89,12 +89,40 @@ std::uint32_t DotShader::ShadeAverage(const std::uint8_t* pValues) const {
     return Product(m_averageFactors.data(), pValues);
 }
 
+namespace {
+
+// Per thread, room for the dot values of each plate's row read from a file.
+std::uint8_t* PlateScratch(std::size_t nPlate, int n) {
+    thread_local std::vector<std::uint8_t> s_scratch[PlateSet::kMaxPlates];
+    std::vector<std::uint8_t>& scratch = s_scratch[nPlate];
+    if (scratch.size() < static_cast<std::size_t>(n)) scratch.resize(static_cast<std::size_t>(n));
+    return scratch.data();
+}
+
+} // namespace
+
 void DotShader::ShadeRow(const InspectedJob& job, int y, int x0, int n, std::uint32_t* pOut) const {
     const std::size_t nPlates = m_plates.size();
     const std::uint8_t* rows[PlateSet::kMaxPlates] = {};
     for (std::size_t i = 0; i < nPlates; ++i)
-        rows[i] = job.layers[static_cast<std::size_t>(m_plates[i])].ptr<std::uint8_t>(y) + x0;
+        rows[i] = job.Row(m_plates[i], y, x0, n, job.IsStored() ? PlateScratch(i, n) : nullptr);
+    ShadeRows(rows, n, pOut);
+}
 
+void DotShader::ShadeSampled(const InspectedJob& job, int y, const int* pCols, int n,
+                             std::uint32_t* pOut) const {
+    const std::size_t nPlates = m_plates.size();
+    const std::uint8_t* rows[PlateSet::kMaxPlates] = {};
+    for (std::size_t i = 0; i < nPlates; ++i) {
+        std::uint8_t* pValues = PlateScratch(i, n);
+        job.Sample(m_plates[i], y, pCols, n, pValues);
+        rows[i] = pValues;
+    }
+    ShadeRows(rows, n, pOut);
+}
+
+void DotShader::ShadeRows(const std::uint8_t* const* rows, int n, std::uint32_t* pOut) const {
+    const std::size_t nPlates = m_plates.size();
     if (nPlates == 0) {
         std::fill(pOut, pOut + n, Pack(255, 255, 255));
     } else if (!m_palette.empty()) {

@@ -31,6 +31,12 @@ public:
 
     // Shades dots [x0, x0 + n) of row y of the job into pOut.
     void ShadeRow(const InspectedJob& job, int y, int x0, int n, std::uint32_t* pOut) const;
+    // Shades the dots at the columns pCols[0, n) (ascending, inside the job) of row y into pOut.
+    void ShadeSampled(const InspectedJob& job, int y, const int* pCols, int n,
+                      std::uint32_t* pOut) const;
+    // Shades n dots whose visible plates' dot values are rows[i][0, n) (one row per entry of
+    // Plates()) into pOut.
+    void ShadeRows(const std::uint8_t* const* rows, int n, std::uint32_t* pOut) const;
 
     // Equal for two shaders that give every dot the same light.
     const std::string& Key() const { return m_sKey; }

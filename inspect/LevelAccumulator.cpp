@@ -1,6 +1,7 @@
 #include "inspect/LevelAccumulator.h"
 
 #include "inspect/Overview.h"
+#include "platform/base/VectorVariants.h"
 
 #include <algorithm>
 
@@ -33,8 +34,52 @@ void LevelAccumulator::AddRow(const std::uint8_t* pRow) {
     }
 }
 
+void LevelAccumulator::AddTexelRow(int k, const std::uint64_t* pSums) {
+    const int j = m_nNextRow++;
+    const int nRows = LevelSize(m_nHeight, k);
+    // The row given is level k's row: stored and passed on from where it is.
+    Flush(k, j, pSums);
+    for (int n = k + 1; n <= m_nLevels; ++n) {
+        const int nSpan = n - k; // level n's band is 2^nSpan texel rows of level k
+        const bool bEnd = ((j + 1) & ((1 << nSpan) - 1)) == 0 || j + 1 == nRows;
+        if (!bEnd) break;
+        Flush(n, j >> nSpan);
+    }
+}
+
+namespace {
+
+// Stores the rounded means of n texels' sums (whole ones, 2^nShift dots each) and adds each pair
+// of texels' sums into the next level's texel; the channel count known to the compiler, so that
+// the loops vectorise.
+template <int N>
+TINTARIUM_INLINE_LOOP void StoreAndPass(const std::uint64_t* pSums, int nWhole, int nTexels,
+                                        int nShift, std::uint8_t* pOut, std::uint64_t* pNext) {
+    if (pOut) {
+        const std::uint64_t nHalf = std::uint64_t{1} << (nShift - 1);
+        const std::size_t nValues = static_cast<std::size_t>(nWhole) * N;
+        for (std::size_t j = 0; j < nValues; ++j)
+            pOut[j] = static_cast<std::uint8_t>((pSums[j] + nHalf) >> nShift);
+    }
+    if (!pNext) return;
+    const int nPairs = nTexels / 2;
+    for (int i = 0; i < nPairs; ++i)
+        for (int c = 0; c < N; ++c)
+            pNext[i * N + c] += pSums[2 * i * N + c] + pSums[(2 * i + 1) * N + c];
+    if (nTexels % 2 != 0)
+        for (int c = 0; c < N; ++c)
+            pNext[nPairs * N + c] += pSums[(nTexels - 1) * N + c];
+}
+
+} // namespace
+
 void LevelAccumulator::Flush(int k, int nRow) {
     std::vector<std::uint64_t>& sums = m_sums[static_cast<std::size_t>(k - 1)];
+    Flush(k, nRow, sums.data());
+    std::fill(sums.begin(), sums.end(), 0);
+}
+
+void LevelAccumulator::Flush(int k, int nRow, const std::uint64_t* pSums) {
     const int nTexels = LevelSize(m_nWidth, k);
     const int nSide = 1 << k;
     const std::uint64_t nRows =
@@ -45,14 +90,26 @@ void LevelAccumulator::Flush(int k, int nRow) {
             ? m_kept[static_cast<std::size_t>(k - m_nFirstKept)].ptr<std::uint8_t>(nRow)
             : nullptr;
     const int n = m_nChannels;
-    for (int i = 0; i < nTexels; ++i) {
+    // Whole texels hold a power of two of dots: their means are a shift, not a division.
+    const int nWhole = nRows == static_cast<std::uint64_t>(nSide) ? m_nWidth / nSide : 0;
+    const int nShift = 2 * k;
+    if (n == 1) {
+        VectorVariants<&StoreAndPass<1>>::Run(pSums, nWhole, nTexels, nShift, pOut, pNext);
+    } else if (n == 3) {
+        VectorVariants<&StoreAndPass<3>>::Run(pSums, nWhole, nTexels, nShift, pOut, pNext);
+    } else {
+        for (int i = 0; i < nTexels; ++i)
+            for (int c = 0; c < n; ++c)
+                if (pNext) pNext[(i >> 1) * n + c] += pSums[static_cast<std::size_t>(i * n + c)];
+    }
+    // The texels cut by the job's edges, and every texel of other channel counts.
+    const int nFirstCut = (n == 1 || n == 3) ? nWhole : 0;
+    for (int i = nFirstCut; i < nTexels && pOut; ++i) {
         const std::uint64_t nCount =
             nRows * static_cast<std::uint64_t>(std::min(nSide, m_nWidth - i * nSide));
         for (int c = 0; c < n; ++c) {
-            const std::uint64_t nSum = sums[static_cast<std::size_t>(i * n + c)];
-            if (pOut) pOut[i * n + c] = static_cast<std::uint8_t>((nSum + nCount / 2) / nCount);
-            if (pNext) pNext[(i >> 1) * n + c] += nSum;
+            const std::uint64_t nSum = pSums[static_cast<std::size_t>(i * n + c)];
+            pOut[i * n + c] = static_cast<std::uint8_t>((nSum + nCount / 2) / nCount);
         }
     }
-    std::fill(sums.begin(), sums.end(), 0);
 }

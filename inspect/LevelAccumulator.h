@@ -14,12 +14,18 @@ public:
 
     // Adds the next row: nWidth x nChannels interleaved values.
     void AddRow(const std::uint8_t* pRow);
+    // Adds, instead of rows of dots, the next whole texel row of level k (1..nLevels, the same k
+    // every call): per texel, nChannels exact sums of the dot values it covers.
+    void AddTexelRow(int k, const std::uint64_t* pSums);
 
     // The stored levels, nFirstKept first; valid once every row has been added.
     std::vector<cv::Mat> Take() { return std::move(m_kept); }
 
 private:
+    // Stores level k's texel row nRow from its sums and passes them on, then clears them.
     void Flush(int k, int nRow);
+    // The same from sums held elsewhere, left as they are.
+    void Flush(int k, int nRow, const std::uint64_t* pSums);
 
     int m_nWidth, m_nHeight, m_nChannels, m_nLevels, m_nFirstKept;
     int m_nNextRow = 0;

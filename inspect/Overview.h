@@ -12,6 +12,7 @@
 //   with 1 (one plate's light is linear in its ink, so its ink levels are exact). At most 60 % of
 //   the layers' L x W x H bytes for jobs of 64 x 64 dots or more; the plan drops levels that would
 //   exceed that on tiny jobs, which are then drawn straight from their layers.
+#include "inspect/BuildControl.h"
 #include "inspect/DotShader.h"
 #include "inspect/InspectedJob.h"
 
@@ -22,29 +23,37 @@
 #include <string>
 #include <vector>
 
-// How a background build is stopped and how it reports. Both may be left empty.
-struct BuildControl {
-    const std::atomic<bool>* pCancel = nullptr;
-    // Called now and then with the share done, 0..1, on the building thread.
-    std::function<void(double)> progress;
-
-    bool Cancelled() const { return pCancel && pCancel->load(std::memory_order_relaxed); }
-};
-
 // Which levels a job of this size gets and what they cost.
 struct OverviewPlan {
-    int nLevels = 0;          // levels 1..nLevels, the last 1 x 1
-    bool bInk = false;        // ink levels 1..nLevels for every layer
+    int nLevels = 0;          // levels nInkFirstLevel..nLevels, the last 1 x 1
+    bool bInk = false;        // ink levels for every layer
+    int nInkFirstLevel = 0;   // first ink level: 1 for decoded jobs
     int nLightFirstLevel = 0; // first light level, 0 when there are none
     std::uint64_t nInkBytes = 0;
     std::uint64_t nLightBytes = 0;
 
     std::uint64_t Bytes() const { return nInkBytes + nLightBytes; }
+    // A job whose layers are decoded: levels from 1 within kOverviewBudget of the layers.
     static OverviewPlan For(int nWidth, int nHeight, int nLayers);
+    // A job read from its file at nColorBit bits a dot: the finest first level whose levels fit
+    // in kStoredOverviewBytes (at one bit, on jobs too large to count dot by dot, at least the
+    // level of 8 x 8 dots, which is counted from the stored bytes).
+    // The levels take at most nRoom bytes as well; a job for which even the coarsest do not fit
+    // gets none (bInk false).
+    static OverviewPlan ForStored(int nWidth, int nHeight, int nLayers, unsigned nColorBit,
+                                  std::uint64_t nRoom = UINT64_MAX);
+    static OverviewPlan Of(const InspectedJob& job);
 };
 
 // The share of the layers' size the overview levels may take.
 constexpr double kOverviewBudget = 0.6;
+
+// The most the overview levels of a job read from its file may take: so that a B1 sheet at
+// 2400 dpi (4 x 66142 x 94488 dots) keeps its levels from 8 x 8 dots within it.
+constexpr std::uint64_t kStoredOverviewBytes = std::uint64_t{896} << 20;
+
+// The first level counted from the stored bits of a one-bit job, whose texels are whole bytes.
+constexpr int kStoredBitsLevel = 3;
 
 // The bytes the overview levels will add to a job of these dimensions.
 std::uint64_t OverviewBytes(int nWidth, int nHeight, int nLayers);
@@ -56,6 +65,20 @@ constexpr std::uint64_t kInspectorScreenBytes = std::uint64_t{2} * 3840 * 2160 *
 // What the inspector adds beside the layers it shows (which it shares, never copies): the
 // overview levels and the screen-sized buffers.
 std::uint64_t InspectorAddedBytes(int nWidth, int nHeight, int nLayers);
+// What the inspector holds for a job it reads from its file: the overview levels, the tile
+// cache and the screen-sized buffers (the file's pages are the kernel's to drop).
+std::uint64_t StoredInspectorBytes(const InspectedJob& job);
+
+// How the inspector fits a job read from its file into the memory the process can have: a tile
+// cache of an eighth of that memory (16 MiB to StoredRaster::kDefaultCacheBytes) and the finest
+// overview levels that fit beside it and the screen buffers, with the reader's margin. When even
+// the coarsest levels do not fit, the memory check's refusal.
+struct StoredFit {
+    std::uint64_t nCacheBytes = StoredRaster::kDefaultCacheBytes;
+    std::uint64_t nOverviewRoom = UINT64_MAX;
+    std::string sRefusal;
+};
+StoredFit FitStoredInspector(const StoredRaster& raster);
 
 // The memory check's refusal ("内存不足，无法打开此文件（需要 N，可用 M）") when what the inspector
 // adds for a job of these dimensions does not fit in the memory the process can still have plus
@@ -72,16 +95,21 @@ inline int LevelSize(int n, int k) {
 class InkLevels {
 public:
     // Builds every ink level of the plan, or nothing when cancelled, when the plan has none or
-    // when the job's layers are unusable.
+    // when the job's layers are unusable (or its file can no longer be read).
     static std::optional<InkLevels> Build(const InspectedJob& job, const BuildControl& control);
 
+    // Levels built elsewhere: per layer, levels nFirst..nLevels.
+    static InkLevels Adopt(int nFirst, int nLevels, std::vector<std::vector<cv::Mat>> levels);
+
+    int FirstLevel() const { return m_nFirst; }
     int LevelCount() const { return m_nLevels; }
-    // Level k (1..LevelCount()) of a layer, CV_8UC1.
+    // Level k (FirstLevel()..LevelCount()) of a layer, CV_8UC1.
     const cv::Mat& Level(int nLayer, int k) const {
-        return m_levels[static_cast<std::size_t>(nLayer)][static_cast<std::size_t>(k - 1)];
+        return m_levels[static_cast<std::size_t>(nLayer)][static_cast<std::size_t>(k - m_nFirst)];
     }
 
 private:
+    int m_nFirst = 1;
     int m_nLevels = 0;
     std::vector<std::vector<cv::Mat>> m_levels;
 };
@@ -92,6 +120,9 @@ public:
     // when the plan has none.
     static std::optional<LightLevels> Build(const InspectedJob& job, const DotShader& shader,
                                             const BuildControl& control);
+
+    // Levels built elsewhere: nFirst and on, with the shading's key.
+    static LightLevels Adopt(int nFirst, std::vector<cv::Mat> levels, std::string sKey);
 
     int FirstLevel() const { return m_nFirst; }
     int LastLevel() const { return m_nFirst + static_cast<int>(m_levels.size()) - 1; }
@@ -105,3 +136,13 @@ private:
     std::vector<cv::Mat> m_levels;
     std::string m_sKey;
 };
+
+// The ink levels and the light levels for a shading: of a job read from its file, from one pass
+// over the file that builds both side by side; of decoded layers, one after the other. Either is
+// absent when cancelled or when the plan has none.
+struct OverviewLevels {
+    std::optional<InkLevels> ink;
+    std::optional<LightLevels> light;
+};
+OverviewLevels BuildOverview(const InspectedJob& job, const DotShader& shader,
+                             const BuildControl& control);

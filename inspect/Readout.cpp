@@ -36,18 +36,19 @@ std::optional<Readout> ReadAt(const InspectedJob& job, double dX, double dY, int
     const double dDots = static_cast<double>(r.nRight - r.nLeft) * (r.nBottom - r.nTop);
     const double dMaxCode = job.MaxCode();
 
-    for (const cv::Mat& layer : job.layers) {
+    // Windows are at most 101 dots wide.
+    std::uint8_t scratch[128];
+    for (int l = 0; l < job.LayerCount(); ++l) {
         std::uint64_t nSum = 0;
         for (int y = r.nTop; y < r.nBottom; ++y) {
-            const std::uint8_t* pRow = layer.ptr<std::uint8_t>(y);
+            const std::uint8_t* pRow = job.Row(l, y, r.nLeft, r.nRight - r.nLeft, scratch);
             std::uint32_t nRowSum = 0;
-            for (int x = r.nLeft; x < r.nRight; ++x)
+            for (int x = 0; x < r.nRight - r.nLeft; ++x)
                 nRowSum += DotCodes::CodeOfDot(job.nColorBit, pRow[x]);
             nSum += nRowSum;
         }
         LayerReading reading;
-        reading.nCode =
-            DotCodes::CodeOfDot(job.nColorBit, layer.at<std::uint8_t>(r.nDotY, r.nDotX));
+        reading.nCode = DotCodes::CodeOfDot(job.nColorBit, job.Dot(l, r.nDotX, r.nDotY));
         reading.dMeanCode = static_cast<double>(nSum) / dDots;
         reading.dInkPercent = reading.dMeanCode / dMaxCode * 100.0;
         r.layers.push_back(reading);

@@ -4,6 +4,7 @@
 // clipped at the job's edges): its maximum and the share of dots above a limit. Exact: 64-bit
 // counters, limits compared in integers. SelectionAccumulator computes them from rows fed a band
 // at a time; MeasureSelection feeds it whole decoded layers.
+#include "inspect/BuildControl.h"
 #include "inspect/InspectedJob.h"
 
 #include <cstdint>
@@ -46,5 +47,9 @@ struct SelectionStats {
 // The figures for `rect` (clipped to the job) with a window of nWindow dots (odd, 1..101) and a
 // total-ink limit in percent. Nothing, with a message in *psError, when the rectangle misses the
 // job, the limit is not positive or the layers are unusable. Layers hold the reader's dot values.
+// A job read from its file is measured in one pass over its rows down to the rectangle's end,
+// band by band, as `tintarium-cli info --region` reads it; the control may stop it (nothing, no
+// message) and hears of its progress.
 std::optional<SelectionStats> MeasureSelection(const InspectedJob& job, DotRect rect, int nWindow,
-                                               int nLimitPercent, std::string* psError = nullptr);
+                                               int nLimitPercent, std::string* psError = nullptr,
+                                               const BuildControl& control = {});

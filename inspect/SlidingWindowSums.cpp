@@ -9,8 +9,7 @@
 SlidingWindowSums::SlidingWindowSums(const InspectedJob& job, const std::vector<int>& plates,
                                      int x0, int x1, int nWindow)
     : m_job(job), m_nX0(x0), m_nX1(x1), m_nHalf(nWindow / 2), m_nSide(2 * (nWindow / 2) + 1) {
-    for (int p : plates)
-        m_layers.push_back(&job.layers[static_cast<std::size_t>(p)]);
+    m_layers = plates;
     m_rowScratch.resize(m_layers.size());
     // Narrow when every window's most codes fit in 15 bits.
     const std::uint64_t nSide = static_cast<std::uint64_t>(m_nSide);
@@ -20,6 +19,7 @@ SlidingWindowSums::SlidingWindowSums(const InspectedJob& job, const std::vector<
     m_nLeft = std::max(0, x0 - m_nHalf);
     m_nCols = std::max(0, std::min(job.Width(), x1 + m_nHalf) - m_nLeft);
     const std::size_t nCols = static_cast<std::size_t>(m_nCols);
+    if (job.IsStored()) m_dots.assign(m_layers.size(), std::vector<std::uint8_t>(nCols));
     m_ring.assign(nCols * static_cast<std::size_t>(m_nSide), 0);
     m_new.resize(nCols);
     if (m_bNarrow) {
@@ -48,8 +48,9 @@ void SlidingWindowSums::RowTotals(int y, std::uint16_t* pOut) {
         return;
     }
     for (std::size_t l = 0; l < m_layers.size(); ++l)
-        m_rowScratch[l] = m_layers[l]->ptr<std::uint8_t>(y);
-    SumLayerRows(m_rowScratch.data(), static_cast<int>(m_layers.size()), m_nLeft, m_nCols, pOut);
+        m_rowScratch[l] = m_job.Row(m_layers[l], y, m_nLeft, m_nCols,
+                                    m_dots.empty() ? nullptr : m_dots[l].data());
+    SumLayerRows(m_rowScratch.data(), static_cast<int>(m_layers.size()), 0, m_nCols, pOut);
     // Dots off the codes' values (not as the reader stores them) make the codes inexact: the
     // windows are then summed again in dot values.
     if (m_bNarrow && m_nStep > 1 && !TotalsToCodes(pOut, m_nCols, m_nStep)) m_bWiden = true;

@@ -41,7 +41,8 @@ private:
 
     const InspectedJob& m_job;
     std::vector<const std::uint8_t*> m_rowScratch; // one row pointer per plate
-    std::vector<const cv::Mat*> m_layers;
+    std::vector<int> m_layers;                     // the plates' layers
+    std::vector<std::vector<std::uint8_t>> m_dots; // per plate, a row read from a file
     int m_nX0, m_nX1, m_nHalf, m_nSide;
     int m_nLeft, m_nCols;                // the columns the windows reach
     int m_nLastRow = -1;                 // the row the column sums are for, -1 before the first

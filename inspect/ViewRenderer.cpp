@@ -26,6 +26,11 @@ constexpr std::size_t kBlocksPerFrame = 4;
 // The squared side of the texels drawn, at most, per dot a pixel covers.
 constexpr double kLevelReach = 2.5;
 
+// The most dots of a job read from its file that a quick frame reads, per pixel drawn, and
+// that any frame reads: beyond them a frame is drawn from coarser levels or sampled.
+constexpr double kQuickDotsPerPixel = 4;
+constexpr double kDrawnDots = 128.0 * 1024 * 1024;
+
 // How far a view's move may miss whole pixels and still count as a move by whole pixels.
 constexpr double kWholePixelSlack = 1e-6;
 
@@ -377,7 +382,8 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
 }
 
 ViewRenderer::ReducedLevel ViewRenderer::ChooseReducedLevel(const ViewGeometry& view,
-                                                            const DotShader& shader) {
+                                                            const DotShader& shader,
+                                                            const PixelRect& rect) {
     const std::size_t nPlates = shader.Plates().size();
     const double dDotsPerPixel = 1.0 / std::max(view.dPixelsPerDotX, view.dPixelsPerDotY);
     ReducedLevel level;
@@ -386,30 +392,97 @@ ViewRenderer::ReducedLevel ViewRenderer::ChooseReducedLevel(const ViewGeometry& 
     // dot that misses by at most g * s * s / (8 x dots per pixel), under a third of g, while the
     // texels a pixel covers stay few (just below 8 dots per pixel, 2 x 2 texels of 4 x 4 dots
     // rather than 4 x 4 of 2 x 2).
-    int k = dDotsPerPixel >= 2
-                ? static_cast<int>(std::floor(std::log2(kLevelReach * dDotsPerPixel) / 2))
-                : 0;
+    const int kWanted =
+        dDotsPerPixel >= 2
+            ? static_cast<int>(std::floor(std::log2(kLevelReach * dDotsPerPixel) / 2))
+            : 0;
+    int k = kWanted;
     // The level whose texels are no larger than a pixel: the total-ink overlay's.
     level.kPixel = dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;
     const bool bKeyMatches = m_light && m_light->Key() == shader.Key();
-    const bool bLightPlanned =
-        OverviewPlan::For(m_job.Width(), m_job.Height(), m_job.LayerCount()).nLightFirstLevel > 0;
-    if (k > 0 && nPlates > 1 && bKeyMatches && m_light->FirstLevel() <= level.kPixel) {
+    const bool bLightPlanned = OverviewPlan::Of(m_job).nLightFirstLevel > 0;
+    const bool bLight = k > 0 && nPlates > 1 && bKeyMatches;
+    const bool bInk = k > 0 && m_ink && (nPlates <= 1 || (bLightPlanned && !bKeyMatches));
+    if (bLight && m_light->FirstLevel() <= level.kPixel) {
         // Coarser than wished when the finest light level is coarser (jobs of two or three
-        // layers), rather than shading every dot.
+        // layers, jobs read from their file), rather than shading every dot.
         level.eSource = TexelSource::kLight;
         k = std::clamp(k, m_light->FirstLevel(), m_light->LastLevel());
-    } else if (k > 0 && m_ink && (nPlates <= 1 || (bLightPlanned && !bKeyMatches))) {
+    } else if (bInk && m_ink->FirstLevel() <= level.kPixel) {
         // One plate's light is linear in its ink, so its ink levels are exact; with more plates
         // they stand in until the light levels for these plates are built.
         level.eSource = TexelSource::kInks;
-        k = std::min(k, m_ink->LevelCount());
+        k = std::clamp(k, m_ink->FirstLevel(), m_ink->LevelCount());
         m_bApproximate = nPlates > 1;
     } else {
         k = 0;
     }
+    if (k == 0 && kWanted > 0 && m_job.IsStored()) {
+        // From the file, the dots under a large view would take long to read: a coarser level
+        // stands in where there is one, else the dots under the pixel centres.
+        const double dDots =
+            (rect.x1 - rect.x0) / view.dPixelsPerDotX * (rect.y1 - rect.y0) / view.dPixelsPerDotY;
+        const double dMost =
+            m_bQuick ? kQuickDotsPerPixel * (rect.x1 - rect.x0) * (rect.y1 - rect.y0) : kDrawnDots;
+        if (dDots > dMost) {
+            m_bApproximate = true;
+            if (bLight) {
+                level.eSource = TexelSource::kLight;
+                k = m_light->FirstLevel();
+            } else if (bInk) {
+                level.eSource = TexelSource::kInks;
+                k = m_ink->FirstLevel();
+            } else {
+                level.eSource = TexelSource::kSampled;
+            }
+        }
+    }
     level.k = k;
     return level;
+}
+
+void ViewRenderer::DrawSampled(const ViewGeometry& view, const DotShader& shader,
+                               const RenderTarget& target, const PixelRect& rect) {
+    std::vector<int>& cx = m_centreCols;
+    std::vector<int>& cy = m_centreRows;
+    cx.clear();
+    m_gridCols.clear(); // the pixel column of each sampled dot
+    for (int p = rect.x0; p < rect.x1; ++p) {
+        const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
+        if (d >= 0 && (cx.empty() || d > cx.back())) {
+            cx.push_back(d);
+            m_gridCols.push_back(p - rect.x0);
+        }
+    }
+    cy.resize(static_cast<std::size_t>(target.nHeight));
+    for (int p = rect.y0; p < rect.y1; ++p)
+        cy[static_cast<std::size_t>(p)] =
+            DotAtPixelCentre(view.dOriginY, view.dPixelsPerDotY, p, m_job.Height());
+    const int nRectW = rect.x1 - rect.x0;
+    const int nSampled = static_cast<int>(cx.size());
+    const std::uint32_t nBackground = Packed(m_background);
+    const std::size_t nRows = static_cast<std::size_t>(rect.y1 - rect.y0);
+    const std::size_t nRowWork = static_cast<std::size_t>(nRectW) * kBytesPerPixelOfWork;
+    m_scratch.resize(std::max(m_scratch.size(), RowWorkerCount(nRows, nRowWork)));
+    ForRowsInParallelByWorker(
+        nRows, nRowWork, [&](std::size_t nWorker, std::size_t nFirst, std::size_t nLast) {
+            Scratch& s = ScratchFor(nWorker);
+            s.pixels.resize(static_cast<std::size_t>(nRectW));
+            s.gridded.resize(static_cast<std::size_t>(std::max(nSampled, 1)));
+            for (std::size_t py = rect.y0 + nFirst; py < rect.y0 + nLast; ++py) {
+                std::fill(s.pixels.begin(), s.pixels.end(), nBackground);
+                const int y = cy[py];
+                if (y >= 0 && nSampled > 0) {
+                    shader.ShadeSampled(m_job, y, cx.data(), nSampled, s.gridded.data());
+                    for (int i = 0; i < nSampled; ++i)
+                        s.pixels[static_cast<std::size_t>(
+                            m_gridCols[static_cast<std::size_t>(i)])] =
+                            s.gridded[static_cast<std::size_t>(i)];
+                }
+                WriteRow(target, static_cast<int>(py), rect.x0, nRectW, s.pixels.data());
+            }
+        });
+    m_gridCols.clear();
 }
 
 ViewRenderer::ReducedOverlay ViewRenderer::PlanReducedOverlay(const ViewGeometry& view,
@@ -435,10 +508,14 @@ ViewRenderer::ReducedOverlay ViewRenderer::PlanReducedOverlay(const ViewGeometry
         if (d >= 0) plan.y0 = std::min(plan.y0, d), plan.y1 = std::max(plan.y1, d);
     }
     plan.kOverlay = m_ink ? std::min(kPixel, m_ink->LevelCount()) : 0;
+    // From a file, an approximate picture takes its marks from the finest level there is.
+    const bool bCoarse = m_job.IsStored() && m_bApproximate;
+    if (m_ink && plan.kOverlay < m_ink->FirstLevel())
+        plan.kOverlay = bCoarse ? m_ink->FirstLevel() : 0;
     plan.bInk = overlay.Active() && plan.kOverlay > 0;
     // Below two dots per pixel (or before the ink levels exist) the windows of the dots under
     // the pixel centres, slid down the rows.
-    plan.bDots = overlay.Active() && !plan.bInk && plan.x1 >= 0 && plan.y1 >= 0;
+    plan.bDots = overlay.Active() && !plan.bInk && !bCoarse && plan.x1 >= 0 && plan.y1 >= 0;
     if (plan.bInk) {
         // The mark of every total a texel can hold, and each pixel's texel column.
         m_overlayAlpha.resize(nPlates * 255 + 1);
@@ -465,7 +542,11 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     const int nH = target.nHeight;
     const int nRectW = rect.x1 - rect.x0;
     const std::size_t nPlates = shader.Plates().size();
-    const ReducedLevel level = ChooseReducedLevel(view, shader);
+    const ReducedLevel level = ChooseReducedLevel(view, shader, rect);
+    if (level.eSource == TexelSource::kSampled) {
+        DrawSampled(view, shader, target, rect);
+        return;
+    }
     const int k = level.k;
 
     // The taps of every pixel (cheap), the texels only of those in the rectangle.

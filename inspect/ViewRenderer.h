@@ -43,8 +43,15 @@ public:
         m_light = std::move(levels);
         ++m_nLevelsChanges;
     }
+    const std::shared_ptr<const InkLevels>& Ink() const { return m_ink; }
+    const std::shared_ptr<const LightLevels>& Light() const { return m_light; }
     // The colour around the job.
     void SetBackground(Rgb8 colour) { m_background = colour; }
+    // Quick: a job read from its file is drawn only from what is cheap to have (the overview
+    // levels, however coarse, or the dots under the pixel centres) and never from more of its
+    // dots than a few times the pixels; the picture is then approximate. Otherwise it reads the
+    // dots it needs up to a bound (kDrawnDots) and samples beyond it until there are levels.
+    void SetQuick(bool bQuick) { m_bQuick = bQuick; }
 
     // Draws the view; false (target untouched) when the job, the geometry or the target is
     // unusable.
@@ -100,7 +107,7 @@ private:
     };
 
     // Where the texels of a reduced picture come from, and at which level.
-    enum class TexelSource { kDots, kLight, kInks };
+    enum class TexelSource { kDots, kLight, kInks, kSampled };
     struct ReducedLevel {
         TexelSource eSource = TexelSource::kDots;
         int k = 0;      // the level drawn (0: the dots themselves)
@@ -125,7 +132,11 @@ private:
                      const TotalInkOverlay& overlay, int nWindow, const RenderTarget& target,
                      const PixelRect& rect);
     // The level a reduced picture is drawn from; an approximation is noted in m_bApproximate.
-    ReducedLevel ChooseReducedLevel(const ViewGeometry& view, const DotShader& shader);
+    ReducedLevel ChooseReducedLevel(const ViewGeometry& view, const DotShader& shader,
+                                    const PixelRect& rect);
+    // Each pixel the dot under its centre, read from the rows under the pixel rows only.
+    void DrawSampled(const ViewGeometry& view, const DotShader& shader, const RenderTarget& target,
+                     const PixelRect& rect);
     // Each pixel's dot (or overlay texel) under its centre into m_centreCols and m_centreRows,
     // and the overlay's source, with its marks in m_overlayAlpha when from the ink levels.
     ReducedOverlay PlanReducedOverlay(const ViewGeometry& view, const TotalInkOverlay& overlay,
@@ -143,6 +154,7 @@ private:
     Rgb8 m_background{128, 128, 128};
     bool m_bApproximate = false;
     bool m_bShifted = false;
+    bool m_bQuick = false;
     std::uint64_t m_nLevelsChanges = 0;
     // The last frame drawn into a target, for Pan: what it depends on and where it looked.
     bool m_bHaveLast = false;

@@ -23,27 +23,27 @@ void WindowTotals::Build(const InspectedJob& job, const std::vector<int>& plates
     if (m_nCols == 0 || m_nRows == 0) return;
 
     // Each row's running sums of the per-dot totals, rows split across cores...
-    ForRowsInParallel(static_cast<std::size_t>(m_nRows), nStride * (plates.size() + 4),
-                      [&](std::size_t nBegin, std::size_t nEnd) {
-                          std::vector<std::uint32_t> totals(static_cast<std::size_t>(m_nCols));
-                          for (std::size_t r = nBegin; r < nEnd; ++r) {
-                              std::fill(totals.begin(), totals.end(), 0);
-                              const int y = m_nTop + static_cast<int>(r);
-                              for (int p : plates) {
-                                  const std::uint8_t* pRow =
-                                      job.layers[static_cast<std::size_t>(p)].ptr<std::uint8_t>(y) +
-                                      m_nLeft;
-                                  for (int c = 0; c < m_nCols; ++c)
-                                      totals[static_cast<std::size_t>(c)] += pRow[c];
-                              }
-                              std::uint32_t* pOut = m_table.data() + (r + 1) * nStride;
-                              std::uint32_t nRun = 0;
-                              for (int c = 0; c < m_nCols; ++c) {
-                                  nRun += totals[static_cast<std::size_t>(c)];
-                                  pOut[c + 1] = nRun;
-                              }
-                          }
-                      });
+    ForRowsInParallel(
+        static_cast<std::size_t>(m_nRows), nStride * (plates.size() + 4),
+        [&](std::size_t nBegin, std::size_t nEnd) {
+            std::vector<std::uint32_t> totals(static_cast<std::size_t>(m_nCols));
+            std::vector<std::uint8_t> dots(job.IsStored() ? static_cast<std::size_t>(m_nCols) : 0);
+            for (std::size_t r = nBegin; r < nEnd; ++r) {
+                std::fill(totals.begin(), totals.end(), 0);
+                const int y = m_nTop + static_cast<int>(r);
+                for (int p : plates) {
+                    const std::uint8_t* pRow = job.Row(p, y, m_nLeft, m_nCols, dots.data());
+                    for (int c = 0; c < m_nCols; ++c)
+                        totals[static_cast<std::size_t>(c)] += pRow[c];
+                }
+                std::uint32_t* pOut = m_table.data() + (r + 1) * nStride;
+                std::uint32_t nRun = 0;
+                for (int c = 0; c < m_nCols; ++c) {
+                    nRun += totals[static_cast<std::size_t>(c)];
+                    pOut[c + 1] = nRun;
+                }
+            }
+        });
     // ...then down the columns, a vectorisable pass.
     for (int r = 1; r <= m_nRows; ++r) {
         std::uint32_t* pRow = m_table.data() + static_cast<std::size_t>(r) * nStride;

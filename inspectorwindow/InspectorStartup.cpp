@@ -9,6 +9,7 @@
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
 #include "prn/PrnMessages.h"
+#include "prn/StoredRaster.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -112,40 +113,35 @@ void CloseInspectors() {
 }
 
 int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {
-    // Read before any window exists: the reader's message goes to standard error, and a file
-    // that cannot be read needs no display.
-    CPrnFile prnFile;
-    InspectorRequest request;
-    request.sPath = sPath;
-    int nColor = 0;
-    // The memory check counts the overview levels and screen buffers beside the layers, from the
-    // header's dimensions; a header that does not open is left to the read to report.
-    PrnReadMemory memory;
+    // Opened before any window exists: the reader's message goes to standard error, and a file
+    // that cannot be read needs no display. The dots stay in the file; what the inspector holds
+    // beside it (overview levels, tile cache, screen buffers) goes through the memory check.
+    std::shared_ptr<StoredRaster> raster;
+    const char* pszRefusal = nullptr;
     try {
-        CFile cf;
-        PrnHeader header{};
-        const char* pszRefusal = nullptr;
-        if (OpenPrnFile(cf, CString(sPath), header, pszRefusal)) {
-            memory.nHeldBytes = InspectorAddedBytes(static_cast<int>(header.nWidth),
-                                                    static_cast<int>(header.nHeight),
-                                                    static_cast<int>(header.nColor));
-        } else if (!pszRefusal) {
-            // The reader refuses more layers than a job holds without a word; started alone,
-            // the inspector is all the user sees, so it says why.
-            AfxMessageBox(CString(PrnMessage::kTooManyLayers));
-            return 1;
-        }
+        raster = StoredRaster::Open(CString(sPath), pszRefusal);
     } catch (const CFileException&) {
+        pszRefusal = PrnMessage::kFileTooShort;
     }
-    if (!prnFile.Read(CString(sPath), nColor, request.nColorBit, request.nDpiX, request.nDpiY,
-                      request.layers, memory))
+    if (!raster) {
+        // The reader refuses more layers than a job holds without a word; started alone, the
+        // inspector is all the user sees, so it says why.
+        AfxMessageBox(CString(pszRefusal ? pszRefusal : PrnMessage::kTooManyLayers));
         return 1;
+    }
+    const StoredFit fit = FitStoredInspector(*raster);
+    if (!fit.sRefusal.empty()) {
+        AfxMessageBox(CString(fit.sRefusal));
+        return 1;
+    }
+    raster->SetCacheBytes(fit.nCacheBytes);
     static int s_argc = 1;
     static char* s_argv[] = {const_cast<char*>(pszProgram), nullptr};
     QApplication app(s_argc, s_argv);
     InstallInspectorTranslation();
     InspectorWindow window;
-    window.ShowJob(QString::fromStdString(sPath), JobOf(request), -1);
+    window.ShowJob(QString::fromStdString(sPath), InspectedJob::FromFile(raster, fit.nOverviewRoom),
+                   -1);
     window.show();
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "inspectorwindow/InspectorView.h"
 
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -28,8 +29,17 @@ InspectorView::InspectorView(QWidget* pParent) : QAbstractScrollArea(pParent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+InspectorView::~InspectorView() {
+    // The drawing thread posts to this view: it ends before the view does.
+    if (m_fullThread.joinable()) m_fullThread.join();
+}
+
 void InspectorView::SetRenderer(std::shared_ptr<ViewRenderer> renderer) {
     m_renderer = std::move(renderer);
+    // From a file, the view answers every input with what is quick to draw and draws the full
+    // picture in the background.
+    if (m_renderer) m_renderer->SetQuick(m_renderer->Job().IsStored());
+    Changed();
     const int nLayers = m_renderer ? m_renderer->Job().LayerCount() : 4;
     if (m_plates.Count() != nLayers) {
         PlateSet plates(nLayers, m_plates.Order());
@@ -43,6 +53,7 @@ void InspectorView::SetRenderer(std::shared_ptr<ViewRenderer> renderer) {
 }
 
 void InspectorView::PlatesChanged() {
+    Changed();
     viewport()->update();
 }
 
@@ -140,6 +151,7 @@ void InspectorView::SetSquareDots(bool bSquare) {
 }
 
 void InspectorView::ClampOrigin() {
+    Changed();
     if (m_renderer) {
         const InspectedJob& job = m_renderer->Job();
         const DotScale scale = Scale();
@@ -221,7 +233,12 @@ void InspectorView::resizeEvent(QResizeEvent* pEvent) {
 
 void InspectorView::paintEvent(QPaintEvent* /*pEvent*/) {
     QPainter painter(viewport());
-    if (RenderNow().isNull()) return;
+    if (m_nFullSerial != m_nSerial || m_frame.size() != DeviceViewSize()) {
+        m_nFullSerial = 0;
+        if (RenderNow().isNull()) return;
+        if (m_renderer && m_renderer->Job().IsStored() && m_renderer->LastWasApproximate())
+            RequestFull();
+    }
     painter.drawImage(QPointF(0, 0), m_frame);
     if (m_selection) {
         const QPointF topLeft = PointOf(QPointF(m_selection->nX, m_selection->nY));
@@ -246,6 +263,73 @@ QImage InspectorView::RenderNow() {
     if (!m_renderer || !m_renderer->Pan(Geometry(), m_plates, m_overlay, target))
         m_frame.fill(QColor(128, 128, 128));
     return m_frame;
+}
+
+QImage InspectorView::DrawFull(const FullRequest& request) const {
+    if (!m_renderer || request.size.isEmpty()) return {};
+    ViewRenderer renderer(m_renderer->Job());
+    renderer.SetInkLevels(m_renderer->Ink());
+    renderer.SetLightLevels(m_renderer->Light());
+    QImage image(request.size, QImage::Format_RGB32);
+    image.setDevicePixelRatio(request.dRatio);
+    const RenderTarget target{image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                              PixelFormat::Rgb32};
+    if (!renderer.Render(request.view, request.plates, request.overlay, target))
+        image.fill(QColor(128, 128, 128));
+    return image;
+}
+
+QImage InspectorView::RenderFull() const {
+    if (!m_renderer) return {};
+    return DrawFull(FullRequest{m_nSerial, Geometry(), m_plates, m_overlay, DeviceViewSize(),
+                                DevicePixelRatio()});
+}
+
+void InspectorView::RequestFull() {
+    if (m_nRequestedSerial == m_nSerial) return;
+    m_nRequestedSerial = m_nSerial;
+    const FullRequest request{m_nSerial, Geometry(),       m_plates,
+                              m_overlay, DeviceViewSize(), DevicePixelRatio()};
+    if (m_bFullRunning) {
+        m_pendingFull = request;
+        return;
+    }
+    StartFull(request);
+}
+
+void InspectorView::StartFull(const FullRequest& request) {
+    if (m_fullThread.joinable()) m_fullThread.join();
+    m_bFullRunning = true;
+    // The levels and the job as they are now: the thread draws with its own renderer.
+    auto renderer = std::make_shared<ViewRenderer>(m_renderer->Job());
+    renderer->SetInkLevels(m_renderer->Ink());
+    renderer->SetLightLevels(m_renderer->Light());
+    m_fullThread = std::thread([this, renderer, request] {
+        QImage image(request.size, QImage::Format_RGB32);
+        image.setDevicePixelRatio(request.dRatio);
+        const RenderTarget target{image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                                  PixelFormat::Rgb32};
+        if (!renderer->Render(request.view, request.plates, request.overlay, target))
+            image = QImage();
+        // Queued to the view's thread; the view joins this thread before it goes.
+        QMetaObject::invokeMethod(
+            this, [this, nSerial = request.nSerial, image] { FullDrawn(nSerial, image); },
+            Qt::QueuedConnection);
+    });
+}
+
+void InspectorView::FullDrawn(std::uint64_t nSerial, QImage image) {
+    m_bFullRunning = false;
+    if (nSerial == m_nSerial && !image.isNull() && image.size() == DeviceViewSize()) {
+        m_frame = std::move(image);
+        m_nFullSerial = nSerial;
+        viewport()->update();
+    }
+    if (m_pendingFull) {
+        const FullRequest request = *m_pendingFull;
+        m_pendingFull.reset();
+        if (request.nSerial == m_nSerial) StartFull(request);
+    }
 }
 
 void InspectorView::wheelEvent(QWheelEvent* pEvent) {

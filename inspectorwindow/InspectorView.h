@@ -16,11 +16,13 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 class InspectorView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit InspectorView(QWidget* pParent = nullptr);
+    ~InspectorView() override;
 
     // Shows a job (or nothing, with null), fitted.
     void SetRenderer(std::shared_ptr<ViewRenderer> renderer);
@@ -28,7 +30,7 @@ public:
 
     PlateSet& Plates() { return m_plates; }
     const PlateSet& Plates() const { return m_plates; }
-    // Call after changing the plates or the overlay: draws again.
+    // Call after changing the plates or the overlay, or giving the renderer levels: draws again.
     void PlatesChanged();
     OverlaySettings& Overlay() { return m_overlay; }
 
@@ -53,8 +55,14 @@ public:
     QPointF PointOf(QPointF dot) const;
     // The picture as last drawn (device pixels).
     const QImage& Frame() const { return m_frame; }
-    // Draws the picture for the current zoom and position now (device pixels).
+    // Draws the picture for the current zoom and position now (device pixels): for a job read
+    // from its file, the quick picture the view shows first.
     QImage RenderNow();
+    // The full picture for the current zoom and position, drawn now on this thread, as a job read
+    // from its file gets it in the background (for export and tests).
+    QImage RenderFull() const;
+    // True while a full picture is being drawn in the background.
+    bool DrawingFull() const { return m_bFullRunning; }
     std::optional<DotRect> Selection() const { return m_selection; }
 
 signals:
@@ -75,6 +83,22 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // What a picture depends on, for drawing it in the background.
+    struct FullRequest {
+        std::uint64_t nSerial = 0;
+        ViewGeometry view;
+        PlateSet plates{4};
+        OverlaySettings overlay;
+        QSize size;
+        double dRatio = 1;
+    };
+    // Something the picture depends on changed: any full picture drawing is for an old view.
+    void Changed() { ++m_nSerial; }
+    void RequestFull();
+    void StartFull(const FullRequest& request);
+    void FullDrawn(std::uint64_t nSerial, QImage image);
+    QImage DrawFull(const FullRequest& request) const;
+
     double DevicePixelRatio() const;
     DotScale Scale() const;
     QSize DeviceViewSize() const;
@@ -96,6 +120,14 @@ private:
     bool m_bSyncing = false;
     bool m_bSelectTool = false;
     QImage m_frame;
+    // The background drawing of full pictures of a job read from its file: one at a time, the
+    // latest request waiting; a picture is shown only while nothing changed since its request.
+    std::uint64_t m_nSerial = 1;
+    std::uint64_t m_nFullSerial = 0; // of the full picture in m_frame, 0 for none
+    std::optional<FullRequest> m_pendingFull;
+    std::uint64_t m_nRequestedSerial = 0;
+    std::thread m_fullThread;
+    bool m_bFullRunning = false;
 
     enum class Drag { None, Pan, Select };
     Drag m_drag = Drag::None;

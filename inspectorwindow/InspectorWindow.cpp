@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -75,22 +77,38 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     m_pReadout = new QLabel(this);
     m_pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pZoom = new QLabel(this);
+    m_pNote = new QLabel(this);
+    m_pNote->setWordWrap(true);
+    m_pNote->hide();
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setRange(0, 100);
+    m_pProgress->setMaximumWidth(160);
+    m_pProgress->setFormat(tr("Overview %p %"));
+    m_pProgress->hide();
     statusBar()->addWidget(m_pReadout, 1);
+    statusBar()->addPermanentWidget(m_pNote);
+    statusBar()->addPermanentWidget(m_pProgress);
     statusBar()->addPermanentWidget(m_pZoom);
+    auto* pFileTimer = new QTimer(this);
+    connect(pFileTimer, &QTimer::timeout, this, &InspectorWindow::CheckFile);
+    pFileTimer->start(1000);
 
     m_pBuilder = new OverviewBuilder(this);
     connect(m_pBuilder, &OverviewBuilder::InkReady, this,
             [this](std::shared_ptr<const InkLevels> levels) {
                 if (!m_renderer) return;
                 m_renderer->SetInkLevels(std::move(levels));
-                m_pView->viewport()->update();
+                m_pProgress->hide();
+                m_pView->PlatesChanged();
             });
     connect(m_pBuilder, &OverviewBuilder::LightReady, this,
             [this](std::shared_ptr<const LightLevels> levels) {
                 if (!m_renderer) return;
                 m_renderer->SetLightLevels(std::move(levels));
-                m_pView->viewport()->update();
+                m_pView->PlatesChanged();
             });
+    connect(m_pBuilder, &OverviewBuilder::InkProgress, this,
+            [this](double dDone) { m_pProgress->setValue(static_cast<int>(dDone * 100)); });
     m_pMeasurer = new SelectionMeasurer(this);
     connect(m_pMeasurer, &SelectionMeasurer::Measured, this,
             [this](std::optional<SelectionStats> stats, const QString& sError) {
@@ -120,9 +138,24 @@ bool InspectorWindow::Measuring() const {
     return m_pMeasurer->Busy();
 }
 
+void InspectorWindow::SetNote(const QString& sNote) {
+    m_pNote->setText(sNote);
+    m_pNote->setVisible(!sNote.isEmpty());
+}
+
+void InspectorWindow::CheckFile() {
+    if (!m_renderer || !m_renderer->Job().IsStored() || m_bSaidChanged) return;
+    if (!m_renderer->Job().stored->CheckFile()) return;
+    // The window keeps what it read; what it reads from now on may be blank or another job's.
+    m_bSaidChanged = true;
+    SetNote(tr("The file changed on disk after it was opened: what is shown may be incomplete. "
+               "Open it again to see it as it is now."));
+}
+
 std::uint64_t InspectorWindow::AddedBytes() const {
     if (!m_renderer) return 0;
     const InspectedJob& job = m_renderer->Job();
+    if (job.IsStored()) return StoredInspectorBytes(job);
     return InspectorAddedBytes(job.Width(), job.Height(), job.LayerCount());
 }
 
@@ -198,9 +231,21 @@ void InspectorWindow::ShowJob(const QString& sPath, const InspectedJob& job, int
     m_pMeasurer->Cancel();
     m_pSelection->Show(std::nullopt, plates.Order(), QString());
     m_pReadout->clear();
+    m_bSaidChanged = false;
+    SetNote(QString());
     if (job.Problem().empty()) {
-        m_pBuilder->BuildInk(job);
-        RequestLightLevels();
+        m_pProgress->setValue(0);
+        // Only a job read from its file takes long enough to show it.
+        m_pProgress->setVisible(job.IsStored());
+        if (job.IsStored()) {
+            // One pass over the file for both kinds of levels.
+            const DotShader shader(plates, job.nColorBit);
+            m_sLightKey = shader.Key();
+            m_pBuilder->BuildBoth(job, shader);
+        } else {
+            m_pBuilder->BuildInk(job);
+            RequestLightLevels();
+        }
     }
 }
 
@@ -266,7 +311,8 @@ void InspectorWindow::OnSelection() {
 
 bool InspectorWindow::ExportView(const QString& sPath, QString* psError) const {
     // Drawn now, so that a change not yet painted is in it.
-    QImage image = m_pView->RenderNow().copy();
+    QImage image = m_renderer && m_renderer->Job().IsStored() ? m_pView->RenderFull()
+                                                              : m_pView->RenderNow().copy();
     if (image.isNull()) {
         if (psError) *psError = tr("nothing is shown");
         return false;

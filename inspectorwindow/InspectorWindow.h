@@ -19,6 +19,7 @@ class PlatesPanel;
 class SelectionMeasurer;
 class SelectionPanel;
 class QLabel;
+class QProgressBar;
 class QAction;
 class ViewRenderer;
 
@@ -47,6 +48,13 @@ public:
     // True when the window shows exactly these layers (the same memory).
     bool ShowsLayers(const std::vector<cv::Mat>& layers) const;
 
+    // A note the status bar keeps beside the readout (why the main window did not open).
+    void SetNote(const QString& sNote);
+    // True once the window has said that its file changed on disk.
+    bool SaidFileChanged() const { return m_bSaidChanged; }
+    // Looks whether the file shown changed on disk, and says so once (also every second).
+    void CheckFile();
+
     // Saves the visible area as shown, as PNG; false with the reason when it cannot.
     bool ExportView(const QString& sPath, QString* psError) const;
     // The readout text for a dot position (what the status bar shows under the cursor).
@@ -70,6 +78,9 @@ private:
     SelectionPanel* m_pSelection;
     QLabel* m_pReadout;
     QLabel* m_pZoom;
+    QLabel* m_pNote;
+    QProgressBar* m_pProgress;
+    bool m_bSaidChanged = false;
     OverviewBuilder* m_pBuilder;
     SelectionMeasurer* m_pMeasurer;
     std::shared_ptr<ViewRenderer> m_renderer;

@@ -21,15 +21,50 @@ void OverviewBuilder::Stop() {
 }
 
 void OverviewBuilder::BuildInk(const InspectedJob& job) {
+    StartInk(job, std::nullopt);
+}
+
+void OverviewBuilder::BuildBoth(const InspectedJob& job, const DotShader& shader) {
+    StartInk(job, shader);
+}
+
+void OverviewBuilder::StartInk(const InspectedJob& job, std::optional<DotShader> shader) {
     Halt(m_ink);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_ink.cancel = cancel;
     ++m_nRunning;
     // The job's headers share the owner's pixels; the thread holds its own references to them.
-    m_ink.thread = std::thread([this, job, cancel] {
+    m_ink.thread = std::thread([this, job, shader, cancel] {
         BuildControl control;
         control.pCancel = cancel.get();
-        std::optional<InkLevels> levels = InkLevels::Build(job, control);
+        // Reported by the percent, so that the window's queue is not flooded.
+        control.progress = [this, cancel, nLast = -1](double dDone) mutable {
+            const int nPercent = static_cast<int>(dDone * 100);
+            if (nPercent == nLast) return;
+            nLast = nPercent;
+            QMetaObject::invokeMethod(
+                this,
+                [this, cancel, dDone] {
+                    if (!cancel->load()) emit InkProgress(dDone);
+                },
+                Qt::QueuedConnection);
+        };
+        std::optional<InkLevels> levels;
+        if (shader) {
+            OverviewLevels both = BuildOverview(job, *shader, control);
+            levels = std::move(both.ink);
+            if (both.light && !cancel->load()) {
+                auto light = std::make_shared<const LightLevels>(std::move(*both.light));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, light, cancel] {
+                        if (!cancel->load()) emit LightReady(light);
+                    },
+                    Qt::QueuedConnection);
+            }
+        } else {
+            levels = InkLevels::Build(job, control);
+        }
         if (levels && !cancel->load()) {
             auto shared = std::make_shared<const InkLevels>(std::move(*levels));
             // Queued to the GUI thread; a stop joins this thread first, so `this` is alive.

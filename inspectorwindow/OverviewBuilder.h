@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class OverviewBuilder : public QObject {
@@ -24,6 +25,9 @@ public:
     void BuildInk(const InspectedJob& job);
     // The light levels of the job as the shader colours it.
     void BuildLight(const InspectedJob& job, const DotShader& shader);
+    // Both, in one pass over a job read from its file (as a build of the ink levels: a later
+    // BuildLight stops only the light levels it makes).
+    void BuildBoth(const InspectedJob& job, const DotShader& shader);
     // Stops both builds and waits for them.
     void Stop();
     // True while either build runs.
@@ -31,6 +35,8 @@ public:
 
 signals:
     void InkReady(std::shared_ptr<const InkLevels> levels);
+    // The share of the ink levels built, 0..1, now and then while they build.
+    void InkProgress(double dDone);
     void LightReady(std::shared_ptr<const LightLevels> levels);
 
 private:
@@ -39,6 +45,7 @@ private:
         std::shared_ptr<std::atomic<bool>> cancel;
     };
     static void Halt(Worker& worker);
+    void StartInk(const InspectedJob& job, std::optional<DotShader> shader);
 
     Worker m_ink;
     Worker m_light;

@@ -15,12 +15,15 @@ SelectionMeasurer::~SelectionMeasurer() {
 
 void SelectionMeasurer::Measure(const InspectedJob& job, DotRect rect, int nWindow,
                                 int nLimitPercent) {
-    m_pending = Request{job, rect, nWindow, nLimitPercent, ++m_nSerial};
+    if (m_runningCancel) m_runningCancel->store(true);
+    m_pending = Request{job,           rect,        nWindow,
+                        nLimitPercent, ++m_nSerial, std::make_shared<std::atomic<bool>>(false)};
     m_bWanted = true;
     if (!m_bRunning) StartNext();
 }
 
 void SelectionMeasurer::Cancel() {
+    if (m_runningCancel) m_runningCancel->store(true);
     ++m_nSerial;
     m_pending.reset();
     m_bWanted = false;
@@ -35,7 +38,9 @@ void SelectionMeasurer::StartNext() {
         std::string sReason;
         std::optional<SelectionStats> stats;
         try {
-            stats = MeasureSelection(r.job, r.rect, r.nWindow, r.nLimitPercent, &sReason);
+            BuildControl control;
+            control.pCancel = r.cancel.get();
+            stats = MeasureSelection(r.job, r.rect, r.nWindow, r.nLimitPercent, &sReason, control);
         } catch (const std::exception& e) {
             sReason = e.what();
         }
@@ -43,6 +48,7 @@ void SelectionMeasurer::StartNext() {
         return stats;
     };
     m_bRunning = true;
+    m_runningCancel = request.cancel;
     try {
         m_thread = std::thread([this, measure, request] {
             QString sError;
@@ -66,6 +72,7 @@ void SelectionMeasurer::StartNext() {
 void SelectionMeasurer::Finished(std::uint64_t nSerial, std::optional<SelectionStats> stats,
                                  QString sError) {
     m_bRunning = false;
+    m_runningCancel.reset();
     if (nSerial == m_nSerial) {
         m_bWanted = false;
         emit Measured(std::move(stats), std::move(sError));

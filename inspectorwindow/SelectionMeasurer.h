@@ -1,14 +1,17 @@
 #pragma once
 // Measures selections on a worker thread so that the window keeps answering while the figures of
 // a large rectangle are computed. One measurement runs at a time; a newer request supersedes any
-// older one: a waiting one is dropped, and a running one finishes unreported.
+// older one: a waiting one is dropped, and a running one is stopped (a job read from its file is
+// measured in a pass over the file) or finishes unreported.
 #include "inspect/InspectedJob.h"
 #include "inspect/SelectionStats.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -39,6 +42,7 @@ private:
         int nWindow = 1;
         int nLimitPercent = 300;
         std::uint64_t nSerial = 0;
+        std::shared_ptr<std::atomic<bool>> cancel;
     };
     void StartNext();
     void Finished(std::uint64_t nSerial, std::optional<SelectionStats> stats, QString sError);
@@ -46,6 +50,7 @@ private:
     std::optional<Request> m_pending;
     std::thread m_thread;
     bool m_bRunning = false;
+    std::shared_ptr<std::atomic<bool>> m_runningCancel; // stops the running measurement
     bool m_bWanted = false;
     std::uint64_t m_nSerial = 0; // of the latest request
 };

@@ -42,6 +42,8 @@ public:
     // Closes without reporting errors and discards a created file.
     void Abort();
     bool IsOpen() const { return m_fd >= 0; }
+    // The descriptor, for positioned reads that leave the file position alone; -1 when closed.
+    int GetHandle() const { return m_fd; }
     // Hands over a created file, written but not yet moved in, to a caller that replaces several
     // files together; the CFile is closed. Throws CFileException when a write to it failed.
     std::unique_ptr<AtomicReplacement> TakeReplacement();

@@ -64,8 +64,10 @@ TEST_P(InfoRegionTest, FiguresAreTheInspectorsForTheSameRectangle) {
     ASSERT_TRUE(
         prnFile.Read(CString(PathOf("job.prn")), nColor, nBits, job.nDpiX, job.nDpiY, job.layers));
     job.nColorBit = static_cast<unsigned>(nBits);
-    const std::optional<SelectionStats> stats = MeasureSelection(job, c.rect, c.nWindow, c.nLimit);
-    ASSERT_TRUE(stats);
+    std::string sWhy;
+    const std::optional<SelectionStats> stats =
+        MeasureSelection(job, c.rect, c.nWindow, c.nLimit, &sWhy);
+    ASSERT_TRUE(stats) << sWhy;
     const std::string sExpected = StatsAsJson(*stats, *InkOrder::Parse(c.pszInks));
 
     const std::string sKey = "\"region_stats\": ";

@@ -2,6 +2,7 @@
 
 #include "platform/base/VectorLevel.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -17,11 +18,15 @@ namespace {
 const OptionSpec kOptions[] = {
     {"inspect", 0, true, "FILE.prn", "open the inspector alone on FILE.prn",
      ValueCompletion::kPrnFile},
+    {"goto", 0, true, "X,Y[,W,H]",
+     "with --inspect: centre dot X,Y at one dot per pixel, or fit the rectangle of W x H dots "
+     "whose top-left dot is X,Y"},
     {"help", 'h', false, {}, "show this help"},
     {"version", 0, false, {}, "show the version"},
 };
 // What each option of kOptions asks for.
 constexpr ViewerArguments::Action kActions[] = {
+    ViewerArguments::Action::kRun,
     ViewerArguments::Action::kRun,
     ViewerArguments::Action::kHelp,
     ViewerArguments::Action::kVersion,
@@ -36,6 +41,31 @@ std::optional<ViewerArguments::Action> ActionOf(std::string_view sWord) {
             (o.cShort != 0 && sWord.size() == 2 && sWord[0] == '-' && sWord[1] == o.cShort))
             return kActions[n];
     }
+    return std::nullopt;
+}
+
+// "X,Y" or "X,Y,W,H" in whole dots (W and H above 0); nothing when malformed.
+std::optional<std::array<std::int64_t, 4>> ParseGoto(std::string_view sText) {
+    std::array<std::int64_t, 4> values{};
+    std::size_t nCount = 0;
+    for (;;) {
+        const std::size_t nComma = std::min(sText.find(','), sText.size());
+        std::string_view sPart = sText.substr(0, nComma);
+        const bool bNegative = !sPart.empty() && sPart[0] == '-';
+        if (bNegative) sPart.remove_prefix(1);
+        // Digits only, few enough that no value overflows.
+        if (nCount == 4 || sPart.empty() || sPart.size() > 15 ||
+            !std::all_of(sPart.begin(), sPart.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        std::int64_t n = 0;
+        for (const char c : sPart)
+            n = n * 10 + (c - '0');
+        values[nCount++] = bNegative ? -n : n;
+        if (nComma == sText.size()) break;
+        sText.remove_prefix(nComma + 1);
+    }
+    if (nCount == 2) return values;
+    if (nCount == 4 && values[2] > 0 && values[3] > 0) return values;
     return std::nullopt;
 }
 
@@ -62,7 +92,21 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
     ViewerArguments result;
     bool bOptionsEnded = false;
     bool bFileIsInspected = false; // the next word is --inspect's file
+    bool bGotoFollows = false;     // the next word is --goto's value
+    const auto setGoto = [&result](const std::string& sValue) -> std::optional<ViewerArguments> {
+        if (result.gotoTarget) return UsageError("'--goto' given twice");
+        result.gotoTarget = ParseGoto(sValue);
+        if (!result.gotoTarget)
+            return UsageError("--goto: '" + sValue +
+                              "' is not X,Y or X,Y,W,H in whole dots (W and H above 0)");
+        return std::nullopt;
+    };
     for (const std::string& sWord : words) {
+        if (bGotoFollows) {
+            bGotoFollows = false;
+            if (auto error = setGoto(sWord)) return *error;
+            continue;
+        }
         if (bFileIsInspected) {
             bFileIsInspected = false;
             if (sWord.empty()) return UsageError("empty file name");
@@ -88,6 +132,14 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
             result.sFile = sFile;
             continue;
         }
+        if (!bOptionsEnded && sWord == "--goto") {
+            bGotoFollows = true;
+            continue;
+        }
+        if (!bOptionsEnded && sWord.rfind("--goto=", 0) == 0) {
+            if (auto error = setGoto(sWord.substr(7))) return *error;
+            continue;
+        }
         // A lone "-" is a file of that name: the reader opens files by name only.
         if (!bOptionsEnded && sWord.size() > 1 && sWord[0] == '-')
             return UsageError("unknown option '" + sWord + "'");
@@ -96,6 +148,9 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
         result.sFile = sWord;
     }
     if (bFileIsInspected) return UsageError("option '--inspect' needs a file");
+    if (bGotoFollows) return UsageError("option '--goto' needs X,Y or X,Y,W,H");
+    if (result.gotoTarget && !result.bInspect)
+        return UsageError("option '--goto' is for the inspector alone: use it with --inspect");
     // The inspector alone has no default file to fall back on.
     if (result.bInspect && result.sFile.empty())
         return UsageError("option '--inspect' needs a file");
@@ -108,7 +163,7 @@ std::span<const OptionSpec> ViewerArguments::Options() {
 
 std::string ViewerArguments::HelpText() {
     return "Usage: tintarium [FILE.prn]\n"
-           "       tintarium --inspect FILE.prn\n"
+           "       tintarium --inspect FILE.prn [--goto X,Y[,W,H]]\n"
            "\n"
            "Shows a \".prn\" print raster: its ink layers one by one, or all four together as\n"
            "the colour composite, fitted to the window. Layers 0, 1, 2, 3 are shown as cyan,\n"
@@ -121,11 +176,18 @@ std::string ViewerArguments::HelpText() {
            "cursor, plates on and off, the total ink against a limit and figures for a\n"
            "selected rectangle. A .prn file dropped on the window opens as with browse.\n"
            "\n"
+           "The inspector alone reads the job from its file as it is shown, so it opens jobs of\n"
+           "any size the format holds. A FILE.prn whose decoded layers would not fit in memory\n"
+           "opens in the inspector alone instead of the main window, which says why.\n"
+           "--goto takes dots as 'tintarium-cli info --region' reads them; a point or rectangle\n"
+           "reaching past the job is cut to it, and a rectangle wholly outside is a usage error.\n"
+           "\n"
            "Options:\n" +
            OptionRows(kOptions) +
            "\n"
            "Exit status: 0 when the window is closed or after --help and --version; 1 when\n"
-           "the inspector alone cannot read its file; 2 when the command line is wrong.\n";
+           "the inspector alone cannot read its file; 2 when the command line is wrong (also\n"
+           "when --goto lies wholly outside the job).\n";
 }
 
 std::string ViewerArguments::VersionText() {

@@ -3,6 +3,9 @@
 // wrong command line need no display.
 #include "platform/OptionTable.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,6 +17,9 @@ struct ViewerArguments {
     std::string sFile;
     // --inspect FILE: the inspector alone on sFile, without the main dialog.
     bool bInspect = false;
+    // --goto X,Y[,W,H] (with --inspect): the dot to centre at one dot per device pixel (W and H
+    // 0), or the rectangle of dots to fit, its top-left dot first.
+    std::optional<std::array<std::int64_t, 4>> gotoTarget;
     // Why the command line cannot be acted on (kUsageError only).
     std::string sError;
 

@@ -9,12 +9,16 @@
 #include "prn/CPrnFile.h"
 #include "prn/PrnBandReader.h"
 #include "prn/PrnMessages.h"
+#include "prn/PrnReadMemory.h"
 #include "prn/StoredRaster.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QTranslator>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -112,7 +116,27 @@ void CloseInspectors() {
     TheLauncher().Close();
 }
 
-int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {
+std::optional<std::array<std::int64_t, 4>> CutGotoTarget(const std::array<std::int64_t, 4>& target,
+                                                         std::int64_t nWidth,
+                                                         std::int64_t nHeight) {
+    const bool bPoint = target[2] == 0 && target[3] == 0;
+    const std::int64_t x0 = std::max<std::int64_t>(target[0], 0);
+    const std::int64_t y0 = std::max<std::int64_t>(target[1], 0);
+    const std::int64_t x1 = std::min(nWidth, target[0] + (bPoint ? 1 : target[2]));
+    const std::int64_t y1 = std::min(nHeight, target[1] + (bPoint ? 1 : target[3]));
+    if (nWidth <= 0 || nHeight <= 0) return std::nullopt;
+    if (bPoint) {
+        // A point past an edge is cut to the nearest dot of the job.
+        const std::int64_t x = std::clamp<std::int64_t>(target[0], 0, nWidth - 1);
+        const std::int64_t y = std::clamp<std::int64_t>(target[1], 0, nHeight - 1);
+        return std::array<std::int64_t, 4>{x, y, 1, 1};
+    }
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return std::array<std::int64_t, 4>{x0, y0, x1 - x0, y1 - y0};
+}
+
+int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
+                      const InspectorStart& start) {
     // Opened before any window exists: the reader's message goes to standard error, and a file
     // that cannot be read needs no display. The dots stay in the file; what the inspector holds
     // beside it (overview levels, tile cache, screen buffers) goes through the memory check.
@@ -129,6 +153,21 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {
         AfxMessageBox(CString(pszRefusal ? pszRefusal : PrnMessage::kTooManyLayers));
         return 1;
     }
+    std::optional<std::array<std::int64_t, 4>> target;
+    if (start.gotoTarget) {
+        target = CutGotoTarget(*start.gotoTarget, raster->Width(), raster->Height());
+        if (!target) {
+            const auto& t = *start.gotoTarget;
+            std::fprintf(
+                stderr,
+                "tintarium: --goto %lld,%lld%s lies outside the job of %d x %d dots\n"
+                "Try 'tintarium --help'.\n",
+                static_cast<long long>(t[0]), static_cast<long long>(t[1]),
+                t[2] > 0 ? ("," + std::to_string(t[2]) + "," + std::to_string(t[3])).c_str() : "",
+                raster->Width(), raster->Height());
+            return 2;
+        }
+    }
     const StoredFit fit = FitStoredInspector(*raster);
     if (!fit.sRefusal.empty()) {
         AfxMessageBox(CString(fit.sRefusal));
@@ -142,6 +181,19 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram) {
     InspectorWindow window;
     window.ShowJob(QString::fromStdString(sPath), InspectedJob::FromFile(raster, fit.nOverviewRoom),
                    -1);
+    if (start.nDialogNeeded > 0)
+        window.SetNote(InspectorWindow::tr("The main window did not open this job: its decoded "
+                                           "layers need %1 and %2 is available. The inspector "
+                                           "reads it from the file.")
+                           .arg(QString::fromStdString(MemorySizeText(start.nDialogNeeded)),
+                                QString::fromStdString(MemorySizeText(start.nDialogAvailable))));
     window.show();
+    if (target) {
+        const auto& t = *target;
+        const bool bPoint = !start.gotoTarget || ((*start.gotoTarget)[2] == 0);
+        window.View()->GoTo(QRectF(static_cast<double>(t[0]), static_cast<double>(t[1]),
+                                   static_cast<double>(t[2]), static_cast<double>(t[3])),
+                            bPoint);
+    }
     return QApplication::exec();
 }

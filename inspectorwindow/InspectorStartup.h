@@ -3,6 +3,9 @@
 // launcher the main dialog uses, and the inspector run alone on a file.
 #include "app/InspectorLauncher.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // Installs the inspector's translation for the user's locale (once; English needs none).
@@ -15,7 +18,25 @@ InspectorLauncher& QtInspectorLauncher();
 // the main dialog has gone).
 void CloseInspectors();
 
-// Reads the file and shows the inspector alone until it is closed. A file that cannot be read
-// has its reader's message written to standard error and gives 1; otherwise the window's exit
-// status.
-int RunInspectorAlone(const std::string& sPath, const char* pszProgram);
+// How the inspector alone starts besides its file.
+struct InspectorStart {
+    // The dot (X, Y) to centre at one dot per device pixel (W and H 0), or the rectangle of W x H
+    // dots whose top-left dot is (X, Y) to fit; cut to the job.
+    std::optional<std::array<std::int64_t, 4>> gotoTarget;
+    // Set when the main window did not open the job: what its decoded layers need and the
+    // memory there was, which the status bar says.
+    std::uint64_t nDialogNeeded = 0;
+    std::uint64_t nDialogAvailable = 0;
+};
+
+// Opens the file and shows the inspector alone until it is closed; the dots stay in the file.
+// A file that cannot be opened has its reader's message written to standard error (or the
+// memory check's) and gives 1; a --goto wholly outside the job gives 2 with a message naming
+// the job's size; otherwise the window's exit status.
+int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
+                      const InspectorStart& start = {});
+
+// The target cut to a job of nWidth x nHeight dots, as a rectangle of dots (1 x 1 for a point,
+// taken to the nearest dot of the job); nothing for a rectangle wholly outside.
+std::optional<std::array<std::int64_t, 4>> CutGotoTarget(const std::array<std::int64_t, 4>& target,
+                                                         std::int64_t nWidth, std::int64_t nHeight);

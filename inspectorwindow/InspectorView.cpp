@@ -132,6 +132,31 @@ void InspectorView::ZoomOneToOne() {
     ZoomAbout(1.0, centre);
 }
 
+void InspectorView::GoTo(QRectF dots, bool bOneToOne) {
+    if (!m_renderer || DeviceViewSize().width() < 2 || DeviceViewSize().height() < 2) {
+        m_pendingGoTo.emplace(dots, bOneToOne);
+        return;
+    }
+    m_pendingGoTo.reset();
+    const InspectedJob& job = m_renderer->Job();
+    const QSize size = DeviceViewSize();
+    double dZoom = 1.0;
+    if (!bOneToOne) {
+        dZoom = FitZoom(static_cast<int>(std::max(1.0, dots.width())),
+                        static_cast<int>(std::max(1.0, dots.height())), job.nDpiX, job.nDpiY,
+                        m_bSquareDots, size.width(), size.height());
+        if (!std::isfinite(dZoom) || dZoom <= 0) dZoom = 1.0;
+    }
+    m_dZoom = std::clamp(dZoom, std::min(FitZoomNow(), 1.0), kMaxZoom);
+    m_bFitted = false;
+    const DotScale scale = Scale();
+    m_dOriginX = dots.center().x() - size.width() / 2.0 / scale.dX;
+    m_dOriginY = dots.center().y() - size.height() / 2.0 / scale.dY;
+    ClampOrigin();
+    viewport()->update();
+    emit ViewMoved();
+}
+
 void InspectorView::SetSquareDots(bool bSquare) {
     if (bSquare == m_bSquareDots) return;
     const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
@@ -225,6 +250,11 @@ void InspectorView::PanByPixels(QPointF delta) {
 
 void InspectorView::resizeEvent(QResizeEvent* pEvent) {
     QAbstractScrollArea::resizeEvent(pEvent);
+    if (m_pendingGoTo) {
+        const auto [dots, bOneToOne] = *m_pendingGoTo;
+        GoTo(dots, bOneToOne);
+        if (!m_pendingGoTo) return;
+    }
     if (m_bFitted)
         ZoomToFit();
     else

@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ public:
     void ZoomBy(double dFactor);
     void ZoomToFit();
     void ZoomOneToOne();
+    // Shows a rectangle of dots: centred at one dot per device pixel (bOneToOne), or fitted into
+    // the view at up to 32 device pixels per dot. Before the view has its size, once it has it.
+    void GoTo(QRectF dots, bool bOneToOne);
 
     bool SquareDots() const { return m_bSquareDots; }
     void SetSquareDots(bool bSquare);
@@ -120,6 +124,8 @@ private:
     bool m_bSyncing = false;
     bool m_bSelectTool = false;
     QImage m_frame;
+    // A GoTo waiting for the view's first size.
+    std::optional<std::pair<QRectF, bool>> m_pendingGoTo;
     // The background drawing of full pictures of a job read from its file: one at a time, the
     // latest request waiting; a picture is shown only while nothing changed since its request.
     std::uint64_t m_nSerial = 1;

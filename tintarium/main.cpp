@@ -2,6 +2,7 @@
 // the inspector alone on a file, or lets the framework create the window system and run the
 // application object (theApp, in Tintarium.cpp) under the program's title, with the inspector one
 // double click away.
+#include "app/StartupMemory.h"
 #include "app/Tintarium.h"
 #include "app/ViewerArguments.h"
 #include "inspectorwindow/InspectorStartup.h"
@@ -27,8 +28,23 @@ int main(int argc, char** argv) {
     case ViewerArguments::Action::kRun:
         break;
     }
-    if (args.bInspect) return RunInspectorAlone(args.sFile, argv[0]);
-    if (!args.sFile.empty()) theApp.m_sStartupFile = args.sFile;
+    if (args.bInspect) {
+        InspectorStart start;
+        start.gotoTarget = args.gotoTarget;
+        return RunInspectorAlone(args.sFile, argv[0], start);
+    }
+    if (!args.sFile.empty()) {
+        // A job the dialog cannot decode now still opens: in the inspector alone, which reads it
+        // from its file and says why the main window did not open.
+        const StartupMemory memory = StartupMemoryFor(args.sFile);
+        if (!memory.bFits) {
+            InspectorStart start;
+            start.nDialogNeeded = memory.nNeeded;
+            start.nDialogAvailable = memory.nAvailable;
+            return RunInspectorAlone(args.sFile, argv[0], start);
+        }
+        theApp.m_sStartupFile = args.sFile;
+    }
     // A double click on the layer list opens the inspector beside the dialog.
     SetInspectorLauncher(&QtInspectorLauncher());
     // The window system sees only the program's name: a file called like one of its own

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,10 +90,52 @@ const ArgumentsCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerArgumentsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.pName); });
 
+using Target = std::array<std::int64_t, 4>;
+
+struct GotoCase {
+    const char* pName;
+    std::vector<std::string> words;
+    std::optional<Target> target; // nothing: a usage error
+};
+
+class ViewerGotoTest : public ::testing::TestWithParam<GotoCase> {};
+
+TEST_P(ViewerGotoTest, ReadsThePointOrRectangle) {
+    const GotoCase& c = GetParam();
+    const ViewerArguments args = ViewerArguments::Parse(c.words);
+    if (!c.target) {
+        EXPECT_EQ(args.action, Action::kUsageError);
+        EXPECT_NE(args.sError.find("--goto"), std::string::npos) << args.sError;
+        return;
+    }
+    EXPECT_EQ(args.action, Action::kRun) << args.sError;
+    EXPECT_EQ(args.gotoTarget, c.target);
+}
+
+const GotoCase kGotoCases[] = {
+    {"Point", {"--inspect", "a.prn", "--goto", "120,7"}, Target{120, 7, 0, 0}},
+    {"RectangleWithEquals", {"--goto=5,6,100,40", "--inspect", "a.prn"}, Target{5, 6, 100, 40}},
+    {"NegativeCorner", {"--inspect", "a.prn", "--goto", "-10,-3,50,50"}, Target{-10, -3, 50, 50}},
+    {"WithoutInspect", {"a.prn", "--goto", "1,2"}, std::nullopt},
+    {"ThreeNumbers", {"--inspect", "a.prn", "--goto", "1,2,3"}, std::nullopt},
+    {"EmptySize", {"--inspect", "a.prn", "--goto", "1,2,0,5"}, std::nullopt},
+    {"NotANumber", {"--inspect", "a.prn", "--goto", "1,x"}, std::nullopt},
+    {"TrailingComma", {"--inspect", "a.prn", "--goto", "1,2,"}, std::nullopt},
+    {"Fraction", {"--inspect", "a.prn", "--goto", "1.5,2"}, std::nullopt},
+    {"Huge", {"--inspect", "a.prn", "--goto", "99999999999999999999,2"}, std::nullopt},
+    {"MissingValue", {"--inspect", "a.prn", "--goto"}, std::nullopt},
+    {"Twice", {"--inspect", "a.prn", "--goto", "1,2", "--goto", "3,4"}, std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerGotoTest, ::testing::ValuesIn(kGotoCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
 TEST(ViewerArgumentsTextTest, HelpNamesEveryOptionTheParserTakes) {
     const std::string sHelp = ViewerArguments::HelpText();
-    for (const char* pszOption : {"--help", "-h", "--version"}) {
+    for (const char* pszOption : {"--help", "-h", "--version", "--inspect", "--goto"}) {
         EXPECT_NE(sHelp.find(pszOption), std::string::npos) << pszOption;
+        const std::string sOption(pszOption);
+        if (sOption == "--inspect" || sOption == "--goto") continue; // they take values
         EXPECT_NE(ViewerArguments::Parse(std::vector<std::string>{pszOption}).action,
                   Action::kUsageError)
             << pszOption;

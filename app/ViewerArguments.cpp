@@ -179,8 +179,9 @@ std::string ViewerArguments::HelpText() {
            "The inspector alone reads the job from its file as it is shown, so it opens jobs of\n"
            "any size the format holds. A FILE.prn whose decoded layers would not fit in memory\n"
            "opens in the inspector alone instead of the main window, which says why.\n"
-           "--goto takes dots as 'tintarium-cli info --region' reads them; a point or rectangle\n"
-           "reaching past the job is cut to it, and a rectangle wholly outside is a usage error.\n"
+           "--goto counts dots from 0 at the top left, as tintarium-cli reads a region; a point\n"
+           "or rectangle reaching past the job is cut to it, and a rectangle wholly outside is\n"
+           "a usage error.\n"
            "\n"
            "Options:\n" +
            OptionRows(kOptions) +

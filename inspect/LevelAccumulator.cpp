@@ -18,13 +18,37 @@ LevelAccumulator::LevelAccumulator(int nWidth, int nHeight, int nChannels, int n
     }
 }
 
+namespace {
+
+// Adds each pair of dots of a row to their level-1 texel's sums; the channel count known to the
+// compiler, so that the loop vectorises.
+template <int N>
+TINTARIUM_INLINE_LOOP void AddPairs(const std::uint8_t* pRow, int nWidth, std::uint64_t* pSums) {
+    const int nPairs = nWidth / 2;
+    for (int i = 0; i < nPairs; ++i)
+        for (int c = 0; c < N; ++c)
+            pSums[i * N + c] +=
+                static_cast<unsigned>(pRow[2 * i * N + c]) + pRow[(2 * i + 1) * N + c];
+    if (nWidth % 2 != 0)
+        for (int c = 0; c < N; ++c)
+            pSums[nPairs * N + c] += pRow[(nWidth - 1) * N + c];
+}
+
+} // namespace
+
 void LevelAccumulator::AddRow(const std::uint8_t* pRow) {
     const int y = m_nNextRow++;
     std::uint64_t* pSums = m_sums[0].data();
     const int n = m_nChannels;
-    for (int x = 0; x < m_nWidth; ++x)
-        for (int c = 0; c < n; ++c)
-            pSums[(x >> 1) * n + c] += pRow[x * n + c];
+    if (n == 1) {
+        VectorVariants<&AddPairs<1>>::Run(pRow, m_nWidth, pSums);
+    } else if (n == 3) {
+        VectorVariants<&AddPairs<3>>::Run(pRow, m_nWidth, pSums);
+    } else {
+        for (int x = 0; x < m_nWidth; ++x)
+            for (int c = 0; c < n; ++c)
+                pSums[(x >> 1) * n + c] += pRow[x * n + c];
+    }
     // A band of level k ends every 2^k rows and at the last row; bands nest, so a level can only
     // end where the level above it ends.
     for (int k = 1; k <= m_nLevels; ++k) {

@@ -392,11 +392,18 @@ ViewRenderer::ReducedLevel ViewRenderer::ChooseReducedLevel(const ViewGeometry& 
     // dot that misses by at most g * s * s / (8 x dots per pixel), under a third of g, while the
     // texels a pixel covers stay few (just below 8 dots per pixel, 2 x 2 texels of 4 x 4 dots
     // rather than 4 x 4 of 2 x 2).
-    const int kWanted =
-        dDotsPerPixel >= 2
-            ? static_cast<int>(std::floor(std::log2(kLevelReach * dDotsPerPixel) / 2))
-            : 0;
+    // A quick frame of a job read from its file takes texels up to four times larger: a quarter
+    // of the taps, which the full picture drawn behind it makes up for.
+    const bool bCoarser = m_bQuick && m_job.IsStored();
+    const double dReach = bCoarser ? 4 * kLevelReach : kLevelReach;
+    const int kWanted = dDotsPerPixel >= 2
+                            ? static_cast<int>(std::floor(std::log2(dReach * dDotsPerPixel) / 2))
+                            : 0;
     int k = kWanted;
+    // What the full picture would take instead is drawn behind a coarser quick one.
+    if (bCoarser && kWanted > 0 &&
+        kWanted > static_cast<int>(std::floor(std::log2(kLevelReach * dDotsPerPixel) / 2)))
+        m_bApproximate = true;
     // The level whose texels are no larger than a pixel: the total-ink overlay's.
     level.kPixel = dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;
     const bool bKeyMatches = m_light && m_light->Key() == shader.Key();

@@ -21,6 +21,9 @@ constexpr std::uint64_t kChunkBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kMaxTileRows = 256;
 // Bytes a sampled row is read in at a time.
 constexpr std::uint64_t kSampleReadBytes = std::uint64_t{1} << 20;
+// A span of at most this many dots whose tile is not in the cache is read by itself: a readout's
+// window costs a few small reads rather than a tile's two megabytes.
+constexpr int kDirectDots = 256;
 
 // The dot value of dot d of the nBytes bytes at p, 0 past them.
 std::uint8_t DotAt(const std::uint8_t* p, std::uint64_t nBytes, unsigned nBits, std::uint64_t d) {
@@ -166,6 +169,10 @@ void StoredRaster::ReadDots(int nLayer, int y, int x0, int n, std::uint8_t* pOut
     const unsigned nBits = ColorBit();
     const std::uint64_t nDotsPerChunk = m_nChunkBytes * 8 / nBits;
     const std::uint64_t nBand = static_cast<std::uint64_t>(y) / m_nTileRows;
+    if (n <= kDirectDots && !HasTile(nBand, static_cast<std::uint64_t>(x0) / nDotsPerChunk)) {
+        ReadDotsDirect(nLayer, y, x0, n, pOut);
+        return;
+    }
     const std::uint64_t nRow = static_cast<std::uint64_t>(y) % m_nTileRows;
     std::uint64_t x = static_cast<std::uint64_t>(x0);
     const std::uint64_t xEnd = x + static_cast<std::uint64_t>(n);
@@ -187,6 +194,25 @@ void StoredRaster::ReadDots(int nLayer, int y, int x0, int n, std::uint8_t* pOut
                    static_cast<std::size_t>(nChunkEnd - x), pOut + (x - x0));
         x = nChunkEnd;
     }
+}
+
+bool StoredRaster::HasTile(std::uint64_t nBand, std::uint64_t nChunk) const {
+    const std::uint64_t nChunks = (m_nDataBytes + m_nChunkBytes - 1) / m_nChunkBytes;
+    std::lock_guard lock(m_mutex);
+    return m_tiles.count(nBand * nChunks + nChunk) != 0;
+}
+
+void StoredRaster::ReadDotsDirect(int nLayer, int y, int x0, int n, std::uint8_t* pOut) const {
+    const unsigned nBits = ColorBit();
+    const std::uint64_t nFirst = static_cast<std::uint64_t>(x0) * nBits / 8;
+    const std::uint64_t nLast = std::min<std::uint64_t>(
+        (static_cast<std::uint64_t>(x0) + static_cast<std::uint64_t>(n)) * nBits / 8 + 1,
+        m_nDataBytes);
+    std::uint8_t bytes[kDirectDots + 2] = {};
+    const std::uint64_t nBytes = nLast > nFirst ? nLast - nFirst : 0;
+    ReadAt(SlotPos(nLayer, static_cast<std::uint64_t>(y)) + nFirst, bytes, nBytes);
+    DecodeDots(bytes, nBytes, nBits, static_cast<std::uint64_t>(x0) - nFirst * 8 / nBits,
+               static_cast<std::size_t>(n), pOut);
 }
 
 void StoredRaster::SampleDots(int nLayer, int y, const int* pCols, int n,

@@ -72,6 +72,9 @@ private:
     };
     using TileKey = std::uint64_t;
     std::shared_ptr<const Tile> TileFor(std::uint64_t nBand, std::uint64_t nChunk) const;
+    bool HasTile(std::uint64_t nBand, std::uint64_t nChunk) const;
+    // A short span read by itself, past the cache.
+    void ReadDotsDirect(int nLayer, int y, int x0, int n, std::uint8_t* pOut) const;
     // Drops the least recent tiles until the cache is within its bound; m_mutex held.
     void Trim() const;
     std::shared_ptr<const Tile> ReadTile(std::uint64_t nBand, std::uint64_t nChunk) const;

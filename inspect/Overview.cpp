@@ -72,7 +72,8 @@ OverviewPlan OverviewPlan::ForStored(int nWidth, int nHeight, int nLayers, unsig
     for (int k = bBits ? std::min(kStoredBitsLevel, plan.nLevels) : 1; k <= plan.nLevels; ++k) {
         const std::uint64_t nInk =
             static_cast<std::uint64_t>(nLayers) * TexelsFrom(nWidth, nHeight, k, plan.nLevels);
-        const int nLight = nLayers == 1 ? 0 : std::min(nLayers >= 4 ? k : k + 1, plan.nLevels);
+        // Light from the same level as the ink, so that one count of the stored bits makes both.
+        const int nLight = nLayers == 1 ? 0 : k;
         const std::uint64_t nLightBytes =
             nLight == 0 ? 0 : 3 * TexelsFrom(nWidth, nHeight, nLight, plan.nLevels);
         if (nInk + nLightBytes > std::min(nRoom, kStoredOverviewBytes)) {

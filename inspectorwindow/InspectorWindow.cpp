@@ -114,6 +114,10 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
             [this](std::optional<SelectionStats> stats, const QString& sError) {
                 m_pSelection->Show(std::move(stats), m_pView->Plates().Order(), sError);
             });
+    connect(m_pMeasurer, &SelectionMeasurer::Progress, this, [this](double dDone) {
+        m_pSelection->Show(std::nullopt, m_pView->Plates().Order(),
+                           tr("Measuring… %1 %").arg(static_cast<int>(dDone * 100)));
+    });
     connect(m_pPlates, &PlatesPanel::Changed, this, &InspectorWindow::OnPlatesChanged);
     connect(m_pPlates, &PlatesPanel::SettingsChanged, this, &InspectorWindow::SaveSettings);
     connect(m_pView, &InspectorView::CursorOverDot, this, &InspectorWindow::OnCursor);

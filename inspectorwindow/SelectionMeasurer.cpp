@@ -34,12 +34,24 @@ void SelectionMeasurer::StartNext() {
     if (m_thread.joinable()) m_thread.join(); // finished: its report has arrived
     Request request = std::move(*m_pending);
     m_pending.reset();
-    const auto measure = [](const Request& r, QString& sError) {
+    const auto measure = [this](const Request& r, QString& sError) {
         std::string sReason;
         std::optional<SelectionStats> stats;
         try {
             BuildControl control;
             control.pCancel = r.cancel.get();
+            // Reported by the percent, to this object's thread.
+            control.progress = [this, nSerial = r.nSerial, nLast = -1](double dDone) mutable {
+                const int nPercent = static_cast<int>(dDone * 100);
+                if (nPercent == nLast) return;
+                nLast = nPercent;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, nSerial, dDone] {
+                        if (nSerial == m_nSerial) emit Progress(dDone);
+                    },
+                    Qt::QueuedConnection);
+            };
             stats = MeasureSelection(r.job, r.rect, r.nWindow, r.nLimitPercent, &sReason, control);
         } catch (const std::exception& e) {
             sReason = e.what();

@@ -34,6 +34,9 @@ public:
 signals:
     // The figures of the latest request, or nothing with the reason.
     void Measured(std::optional<SelectionStats> stats, QString sError);
+    // The share of the latest request measured, 0..1, now and then while a pass over a file
+    // measures it.
+    void Progress(double dDone);
 
 private:
     struct Request {

@@ -20,6 +20,22 @@
         <translation>正在测量…</translation>
     </message>
     <message>
+        <source>Measuring… %1 %</source>
+        <translation>正在测量… %1 %</translation>
+    </message>
+    <message>
+        <source>Overview %p %</source>
+        <translation>概览 %p %</translation>
+    </message>
+    <message>
+        <source>The file changed on disk after it was opened: what is shown may be incomplete. Open it again to see it as it is now.</source>
+        <translation>文件在打开后已在磁盘上更改：显示的内容可能不完整。请重新打开以查看其当前内容。</translation>
+    </message>
+    <message>
+        <source>The main window did not open this job: its decoded layers need %1 and %2 is available. The inspector reads it from the file.</source>
+        <translation>主窗口未打开此作业：其解码后的图层需要 %1，可用 %2。检查器直接从文件读取它。</translation>
+    </message>
+    <message>
         <source>Zoom %1 %</source>
         <translation>缩放 %1 %</translation>
     </message>

@@ -36,6 +36,9 @@ const LevelCase kLevelCases[] = {
          p.SetExtraColour(5, Rgb8{255, 120, 0});
      }},
     {"one_bit_eight_layers", 1, 8, 64, 33, 3, [](PlateSet&) {}},
+    // Rows of many vectors and a tail, and rows wide enough to be counted in two halves.
+    {"one_bit_wide_rows", 1, 4, 1301, 40, 3, [](PlateSet&) {}},
+    {"one_bit_two_halves", 1, 3, 70001, 19, 4, [](PlateSet&) {}},
     {"one_bit_two_layers", 1, 2, 81, 40, 3, [](PlateSet&) {}},
     {"one_bit_no_plates", 1, 3, 40, 40, 3,
      [](PlateSet& p) {

@@ -99,7 +99,8 @@ OverviewPlan OverviewPlan::Of(const InspectedJob& job) {
 
 std::uint64_t StoredInspectorBytes(const InspectedJob& job) {
     if (!job.stored) return 0;
-    const std::uint64_t nAdded = OverviewPlan::Of(job).Bytes() + job.stored->CacheBytes();
+    const std::uint64_t nAdded =
+        OverviewPlan::Of(job).Bytes() + job.stored->CacheBytes() + kStoredPassBytes;
     return CheckedAdd(nAdded, kInspectorScreenBytes).value_or(UINT64_MAX);
 }
 
@@ -110,7 +111,7 @@ StoredFit FitStoredInspector(const StoredRaster& raster) {
     constexpr std::uint64_t kMinCache = std::uint64_t{16} << 20;
     fit.nCacheBytes = std::clamp(*nAvailable / 8, kMinCache, StoredRaster::kDefaultCacheBytes);
     // The reader's margin: 16 MiB and a 64th of what is counted.
-    const std::uint64_t nFixed = fit.nCacheBytes + kInspectorScreenBytes;
+    const std::uint64_t nFixed = fit.nCacheBytes + kStoredPassBytes + kInspectorScreenBytes;
     const std::uint64_t nMargin = (std::uint64_t{16} << 20) + *nAvailable / 64;
     const std::uint64_t nRoom = *nAvailable > nFixed + nMargin ? *nAvailable - nFixed - nMargin : 0;
     const OverviewPlan plan = OverviewPlan::ForStored(

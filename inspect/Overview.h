@@ -65,8 +65,13 @@ constexpr std::uint64_t kInspectorScreenBytes = std::uint64_t{2} * 3840 * 2160 *
 // What the inspector adds beside the layers it shows (which it shares, never copies): the
 // overview levels and the screen-sized buffers.
 std::uint64_t InspectorAddedBytes(int nWidth, int nHeight, int nLayers);
+// What the pass that builds the levels of a job read from its file holds besides them: the band
+// reader's buffers, a band of decoded dots and its light.
+constexpr std::uint64_t kStoredPassBytes = std::uint64_t{64} << 20;
+
 // What the inspector holds for a job it reads from its file: the overview levels, the tile
-// cache and the screen-sized buffers (the file's pages are the kernel's to drop).
+// cache, the pass that builds the levels and the screen-sized buffers (the file's pages are the
+// kernel's to drop).
 std::uint64_t StoredInspectorBytes(const InspectedJob& job);
 
 // How the inspector fits a job read from its file into the memory the process can have: a tile

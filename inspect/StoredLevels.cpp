@@ -152,25 +152,36 @@ public:
         m_out.resize(m_nTexels * 3);
     }
 
-    void Band(const PrnBand& band) override {
+    // Shades rows [nBegin, nEnd) of the band into its light (B, G, R a dot); the rows of a band
+    // are shaded on every thread before Band sums them.
+    void Shade(const PrnBand& band, std::size_t nBegin, std::size_t nEnd) {
         const std::vector<int>& plates = m_shader.Plates();
-        const int nWidth = m_raster.Width();
-        m_shaded.resize(static_cast<std::size_t>(nWidth));
-        m_bgr.resize(static_cast<std::size_t>(nWidth) * 3);
+        const std::size_t nWidth = static_cast<std::size_t>(m_raster.Width());
+        thread_local std::vector<std::uint32_t> shaded;
+        shaded.resize(nWidth);
         std::array<const std::uint8_t*, 8> rows{};
-        for (std::size_t i = 0; i < band.nRows; ++i) {
+        for (std::size_t i = nBegin; i < nEnd; ++i) {
             for (std::size_t p = 0; p < plates.size(); ++p)
                 rows[p] = band.Row(static_cast<std::uint32_t>(plates[p]), i);
-            m_shader.ShadeRows(rows.data(), nWidth, m_shaded.data());
-            for (int x = 0; x < nWidth; ++x) {
-                const std::uint32_t c = m_shaded[static_cast<std::size_t>(x)];
-                std::uint8_t* pBgr = m_bgr.data() + static_cast<std::size_t>(x) * 3;
-                pBgr[0] = static_cast<std::uint8_t>(c);
-                pBgr[1] = static_cast<std::uint8_t>(c >> 8);
-                pBgr[2] = static_cast<std::uint8_t>(c >> 16);
+            m_shader.ShadeRows(rows.data(), static_cast<int>(nWidth), shaded.data());
+            std::uint8_t* pBgr = m_bgr.data() + i * nWidth * 3;
+            for (std::size_t x = 0; x < nWidth; ++x) {
+                const std::uint32_t c = shaded[x];
+                pBgr[x * 3] = static_cast<std::uint8_t>(c);
+                pBgr[x * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
+                pBgr[x * 3 + 2] = static_cast<std::uint8_t>(c >> 16);
             }
-            m_accumulator.AddRow(m_bgr.data());
         }
+    }
+    // Room for a band's light, before it is shaded.
+    void Prepare(const PrnBand& band) {
+        m_bgr.resize(band.nRows * static_cast<std::size_t>(m_raster.Width()) * 3);
+    }
+
+    void Band(const PrnBand& band) override {
+        const std::size_t nRowBytes = static_cast<std::size_t>(m_raster.Width()) * 3;
+        for (std::size_t i = 0; i < band.nRows; ++i)
+            m_accumulator.AddRow(m_bgr.data() + i * nRowBytes);
     }
 
     void Counts(const TexelRowCounts& row) override {
@@ -193,8 +204,7 @@ private:
     int m_k;
     std::size_t m_nTexels;
     LevelAccumulator m_accumulator;
-    // Dot by dot.
-    std::vector<std::uint32_t> m_shaded;
+    // Dot by dot: a band's light.
     std::vector<std::uint8_t> m_bgr;
     // From the counts.
     std::array<std::int64_t, 3> m_blank{};
@@ -233,7 +243,7 @@ std::optional<StoredOverview> BuildStoredLevels(const StoredRaster& raster,
     }
 
     // Large pieces: each band is handed to the two threads once, so fewer bands cost less.
-    PrnBandReader reader(PrnBandReader::Budget{std::uint64_t{32} << 20, std::uint64_t{16} << 20});
+    PrnBandReader reader(PrnBandReader::Budget{std::uint64_t{16} << 20, std::uint64_t{8} << 20});
     try {
         if (!raster.OpenBandReader(reader)) return std::nullopt;
         if (bBits) reader.KeepPacked();
@@ -245,6 +255,14 @@ std::optional<StoredOverview> BuildStoredLevels(const StoredRaster& raster,
             if (control.Cancelled()) return std::nullopt;
             const std::span<const TexelRowCounts> rows =
                 pass ? pass->Band(band) : std::span<const TexelRowCounts>();
+            if (!pass && light) {
+                // Shading is the most of the work dot by dot: every thread takes rows of it.
+                light->Prepare(band);
+                ForRowsInParallel(band.nRows, static_cast<std::size_t>(raster.Width()) * 8,
+                                  [&](std::size_t nBegin, std::size_t nEnd) {
+                                      light->Shade(band, nBegin, nEnd);
+                                  });
+            }
             ForRowsInParallel(parts.size(), std::size_t{1} << 30,
                               [&](std::size_t nBegin, std::size_t nEnd) {
                                   for (std::size_t n = nBegin; n < nEnd; ++n) {

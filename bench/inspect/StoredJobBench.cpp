@@ -10,13 +10,15 @@
 //   - frames of 1600 x 1000 with the total-ink overlay at fit, 1:1, 1/4 and 8x: the quick frame
 //     the view shows at once (held to 16 ms) and the full one drawn in the background (held to
 //     100 ms at one bit), beside writing the frame once on the renderer's threads;
-//   - the readout with an 11 x 11 window, held to 1 ms.
+//   - the readout with an 11 x 11 window, held to 1 ms;
+//   - the figures of a selection in the last quarter, beside the pass down to it.
 // The file is in the page cache, as after a first opening.
 #include "bench/inspect/HalftoneJobFile.h"
 #include "bench/support/BesideFloor.h"
 #include "bench/support/Floors.h"
 #include "inspect/Overview.h"
 #include "inspect/Readout.h"
+#include "inspect/SelectionStats.h"
 #include "inspect/ViewRenderer.h"
 #include "prn/PrnBandReader.h"
 
@@ -298,6 +300,36 @@ void BM_StoredBandPass(benchmark::State& state) {
     bench::RunBesideFloor(state, pass, [&] { ReadFileOnce(sPath, 1); }, {0, 1, 0});
 }
 BENCHMARK(BM_StoredBandPass)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// The figures of a 4000 x 4000 selection in the job's last quarter with an 11 x 11 window, from
+// one pass over the file down to it, beside that pass with nothing done on its bands.
+void BM_StoredSelection(benchmark::State& state) {
+    Opened* pOpened = OpenWithLevels(state, static_cast<std::size_t>(state.range(0)));
+    if (!pOpened) return;
+    const InspectedJob& job = pOpened->job;
+    const DotRect rect{job.Width() / 2, job.Height() * 3 / 4, std::min(4000, job.Width() / 4),
+                       std::min(4000, job.Height() / 5)};
+    const auto floor = [&] {
+        PrnBandReader reader;
+        job.stored->OpenBandReader(reader);
+        PrnBand band;
+        while (reader.Next(band) &&
+               band.nFirstRow + band.nRows < std::uint64_t(rect.nY + rect.nHeight))
+            benchmark::DoNotOptimize(band.rows[0]);
+    };
+    bench::RunBesideFloor(state,
+                          [&] { benchmark::DoNotOptimize(MeasureSelection(job, rect, 11, 300)); },
+                          floor, {0, bench::WorkerThreads(), 0});
+}
+BENCHMARK(BM_StoredSelection)
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

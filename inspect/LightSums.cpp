@@ -48,10 +48,25 @@ void LightSums::Add(std::size_t c, const std::uint32_t* pCounts, std::int64_t nW
         VectorVariants<&AddLoop<std::int64_t>>::Run(m_wide[c].data(), pCounts, nWeight, m_nTexels);
 }
 
+namespace {
+
+template <typename T>
+void InterleaveOf(const std::array<std::vector<T>, 3>& sums, std::size_t n, std::uint64_t* pOut) {
+    const T* p0 = sums[0].data();
+    const T* p1 = sums[1].data();
+    const T* p2 = sums[2].data();
+    for (std::size_t t = 0; t < n; ++t) {
+        pOut[t * 3] = static_cast<std::uint64_t>(std::max<T>(p0[t], 0));
+        pOut[t * 3 + 1] = static_cast<std::uint64_t>(std::max<T>(p1[t], 0));
+        pOut[t * 3 + 2] = static_cast<std::uint64_t>(std::max<T>(p2[t], 0));
+    }
+}
+
+} // namespace
+
 void LightSums::Interleave(std::uint64_t* pOut) const {
-    for (std::size_t t = 0; t < m_nTexels; ++t)
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::int64_t n = m_bNarrow ? m_narrow[c][t] : m_wide[c][t];
-            pOut[t * 3 + c] = static_cast<std::uint64_t>(std::max<std::int64_t>(n, 0));
-        }
+    if (m_bNarrow)
+        InterleaveOf(m_narrow, m_nTexels, pOut);
+    else
+        InterleaveOf(m_wide, m_nTexels, pOut);
 }

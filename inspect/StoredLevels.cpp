@@ -185,8 +185,10 @@ public:
     }
 
     void Counts(const TexelRowCounts& row) override {
-        for (std::size_t t = 0; t < m_nTexels; ++t)
-            m_dots[t] = static_cast<std::uint32_t>(TexelDots(m_raster, m_k, row.j, t));
+        // Every texel is whole but those at the right and bottom edges.
+        const std::uint32_t nWhole = static_cast<std::uint32_t>(TexelDots(m_raster, m_k, row.j, 0));
+        std::fill(m_dots.begin(), m_dots.end(), nWhole);
+        m_dots.back() = static_cast<std::uint32_t>(TexelDots(m_raster, m_k, row.j, m_nTexels - 1));
         for (std::size_t c = 0; c < 3; ++c) {
             m_sums->Start(c, m_dots.data(), m_blank[c]);
             for (const LightTerm& term : m_terms[c])

@@ -392,10 +392,10 @@ ViewRenderer::ReducedLevel ViewRenderer::ChooseReducedLevel(const ViewGeometry& 
     // dot that misses by at most g * s * s / (8 x dots per pixel), under a third of g, while the
     // texels a pixel covers stay few (just below 8 dots per pixel, 2 x 2 texels of 4 x 4 dots
     // rather than 4 x 4 of 2 x 2).
-    // A quick frame of a job read from its file takes texels up to four times larger: a quarter
-    // of the taps, which the full picture drawn behind it makes up for.
+    // A quick frame of a job read from its file takes texels up to four times as wide: a
+    // sixteenth of the taps, which the full picture drawn behind it makes up for.
     const bool bCoarser = m_bQuick && m_job.IsStored();
-    const double dReach = bCoarser ? 4 * kLevelReach : kLevelReach;
+    const double dReach = bCoarser ? 16 * kLevelReach : kLevelReach;
     const int kWanted = dDotsPerPixel >= 2
                             ? static_cast<int>(std::floor(std::log2(dReach * dDotsPerPixel) / 2))
                             : 0;

@@ -6,6 +6,7 @@
 
 #include "prn/CPrnFile.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/MemoryCgroup.h"
 
 #include <gtest/gtest.h>
 
@@ -128,54 +129,6 @@ std::string WriteSparsePrn(const fs::path& path, std::uint32_t nWidth, std::uint
     fs::resize_file(path, sizeof header + std::uint64_t{header.nLineBytes} * nHeight);
     return path.string();
 }
-
-// A child memory cgroup (v1) of the test's own, with a limit; removed again when gone.
-class MemoryCgroup {
-public:
-    // Nothing, with the reason in sWhyNot, where no group can be made here.
-    static std::optional<fs::path> Make(std::uint64_t nLimit, std::string& sWhyNot) {
-        std::ifstream in("/proc/self/cgroup");
-        std::string sLine, sOwn;
-        while (std::getline(in, sLine))
-            if (const auto n = sLine.find(":memory:"); n != std::string::npos)
-                sOwn = sLine.substr(n + 8);
-        const fs::path mount = "/sys/fs/cgroup/memory";
-        if (sOwn.empty() || !fs::exists(mount / "memory.limit_in_bytes")) {
-            sWhyNot = "no cgroup v1 memory controller is mounted at " + mount.string();
-            return std::nullopt;
-        }
-        static int nSerial = 0;
-        const fs::path group =
-            mount / fs::path(sOwn).relative_path() /
-            ("tintarium-test-" + std::to_string(::getpid()) + "-" + std::to_string(++nSerial));
-        if (::mkdir(group.c_str(), 0755) != 0) {
-            sWhyNot =
-                "cannot make a memory cgroup at " + group.string() + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
-        std::ofstream(group / "memory.limit_in_bytes") << nLimit;
-        if (FileBytes(group / "memory.limit_in_bytes") != std::to_string(nLimit) + "\n") {
-            Remove(group);
-            sWhyNot = "the memory cgroup's limit cannot be set";
-            return std::nullopt;
-        }
-        return group;
-    }
-    // Moves the calling process into the group.
-    static bool Join(const fs::path& group) {
-        const std::string sPid = std::to_string(::getpid());
-        const int fd = ::open((group / "cgroup.procs").c_str(), O_WRONLY);
-        const bool bOk =
-            fd >= 0 && ::write(fd, sPid.data(), sPid.size()) == static_cast<ssize_t>(sPid.size());
-        if (fd >= 0) ::close(fd);
-        return bOk;
-    }
-    // The group empties as its last process is reaped; the kernel may take a moment.
-    static void Remove(const fs::path& group) {
-        for (int i = 0; i < 100 && ::rmdir(group.c_str()) != 0 && errno == EBUSY; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-};
 
 enum class Limit { kCgroup, kAddressSpace };
 

@@ -7,6 +7,7 @@
 #include "inspect/ViewRenderer.h"
 #include "tests/inspect/InspectJobs.h"
 #include "tests/support/GuardedChild.h"
+#include "tests/support/MemoryCgroup.h"
 #include "tests/support/Sanitized.h"
 #include "tests/support/ScratchDir.h"
 
@@ -61,34 +62,6 @@ void WriteJob(const std::string& sPath) {
         }
 }
 
-// A child memory cgroup (v1) of the test's own with a limit; nothing, with the reason, where
-// none can be made.
-std::optional<fs::path> MakeGroup(std::uint64_t nLimit, std::string& sWhyNot) {
-    std::ifstream in("/proc/self/cgroup");
-    std::string sLine, sOwn;
-    while (std::getline(in, sLine))
-        if (const auto n = sLine.find(":memory:"); n != std::string::npos)
-            sOwn = sLine.substr(n + 8);
-    const fs::path mount = "/sys/fs/cgroup/memory";
-    if (sOwn.empty() || !fs::exists(mount / "memory.limit_in_bytes")) {
-        sWhyNot = "no cgroup v1 memory controller is mounted at " + mount.string();
-        return std::nullopt;
-    }
-    const fs::path group =
-        mount / fs::path(sOwn).relative_path() / ("tintarium-stored-" + std::to_string(::getpid()));
-    if (::mkdir(group.c_str(), 0755) != 0) {
-        sWhyNot = "cannot make a memory cgroup at " + group.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ofstream(group / "memory.limit_in_bytes") << nLimit;
-    return group;
-}
-
-void RemoveGroup(const fs::path& group) {
-    for (int i = 0; i < 100 && ::rmdir(group.c_str()) != 0 && errno == EBUSY; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 cv::Mat Render(ViewRenderer& renderer, const ViewGeometry& view, const PlateSet& plates) {
     cv::Mat image(kViewH, kViewW, CV_32SC1, cv::Scalar(0));
     const RenderTarget target{image.data, kViewW, kViewH, static_cast<std::ptrdiff_t>(image.step),
@@ -101,7 +74,7 @@ TEST(StoredMemoryTest, AJobFourTimesTheLimitOpensAndDrawsExactlyAtOneToOne) {
     if (kUnderAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's shadow memory would count against the group's limit";
     std::string sWhyNot;
-    const std::optional<fs::path> group = MakeGroup(std::uint64_t{256} << 20, sWhyNot);
+    const std::optional<fs::path> group = MemoryCgroup::Make(std::uint64_t{256} << 20, sWhyNot);
     if (!group) GTEST_SKIP() << sWhyNot;
     ScratchDir dir("tintarium-stored-memory");
     const std::string sPath = dir.File("job.prn");
@@ -117,8 +90,7 @@ TEST(StoredMemoryTest, AJobFourTimesTheLimitOpensAndDrawsExactlyAtOneToOne) {
 
     const std::optional<int> status = RunInGuardedChild(
         [&] {
-            const std::string sPid = std::to_string(::getpid());
-            std::ofstream(*group / "cgroup.procs") << sPid;
+            if (!MemoryCgroup::Join(*group)) return 9;
             const char* pszRefusal = nullptr;
             const auto raster = StoredRaster::Open(CString(sPath.c_str()), pszRefusal);
             if (!raster) return 10;
@@ -138,10 +110,11 @@ TEST(StoredMemoryTest, AJobFourTimesTheLimitOpensAndDrawsExactlyAtOneToOne) {
             return 0;
         },
         std::chrono::seconds(120));
-    RemoveGroup(*group);
+    MemoryCgroup::Remove(*group);
     ASSERT_TRUE(status) << "the child was killed (out of memory?) or hung";
-    EXPECT_EQ(*status, 0) << "10: refused, 11: memory refusal, 12: no levels, 13: no frame at "
-                             "fit, 14: the 1:1 frame differs";
+    EXPECT_EQ(*status, 0)
+        << "9: not in the group, 10: refused, 11: memory refusal, 12: no levels, 13: no frame at "
+           "fit, 14: the 1:1 frame differs";
 }
 
 } // namespace

@@ -97,10 +97,20 @@ OverviewPlan OverviewPlan::Of(const InspectedJob& job) {
     return For(job.Width(), job.Height(), job.LayerCount());
 }
 
+std::uint64_t StoredPassBytes(int nWidth, int nLayers) {
+    // 64-bit sums of every level for each channel (the layers' and the light's three), and the
+    // bit counts of up to 23 subsets (each layer, and those of four plates' light) over a band.
+    const std::uint64_t nPerDot = 8 * (static_cast<std::uint64_t>(nLayers) + 3) + 64 * 23;
+    return CheckedAdd(kStoredPassBytes,
+                      CheckedMul(nPerDot, static_cast<std::uint64_t>(std::max(nWidth, 0)))
+                          .value_or(UINT64_MAX))
+        .value_or(UINT64_MAX);
+}
+
 std::uint64_t StoredInspectorBytes(const InspectedJob& job) {
     if (!job.stored) return 0;
-    const std::uint64_t nAdded =
-        OverviewPlan::Of(job).Bytes() + job.stored->CacheBytes() + kStoredPassBytes;
+    const std::uint64_t nAdded = OverviewPlan::Of(job).Bytes() + job.stored->CacheBytes() +
+                                 StoredPassBytes(job.Width(), job.LayerCount());
     return CheckedAdd(nAdded, kInspectorScreenBytes).value_or(UINT64_MAX);
 }
 
@@ -111,9 +121,12 @@ StoredFit FitStoredInspector(const StoredRaster& raster) {
     constexpr std::uint64_t kMinCache = std::uint64_t{16} << 20;
     fit.nCacheBytes = std::clamp(*nAvailable / 8, kMinCache, StoredRaster::kDefaultCacheBytes);
     // The reader's margin: 16 MiB and a 64th of what is counted.
-    const std::uint64_t nFixed = fit.nCacheBytes + kStoredPassBytes + kInspectorScreenBytes;
+    const std::uint64_t nFixed = CheckedAdd(fit.nCacheBytes + kInspectorScreenBytes,
+                                            StoredPassBytes(raster.Width(), raster.LayerCount()))
+                                     .value_or(UINT64_MAX);
     const std::uint64_t nMargin = (std::uint64_t{16} << 20) + *nAvailable / 64;
-    const std::uint64_t nRoom = *nAvailable > nFixed + nMargin ? *nAvailable - nFixed - nMargin : 0;
+    const std::uint64_t nNeeded = CheckedAdd(nFixed, nMargin).value_or(UINT64_MAX);
+    const std::uint64_t nRoom = *nAvailable > nNeeded ? *nAvailable - nNeeded : 0;
     const OverviewPlan plan = OverviewPlan::ForStored(
         raster.Width(), raster.Height(), raster.LayerCount(), raster.ColorBit(), nRoom);
     if (plan.bInk) {
@@ -122,7 +135,7 @@ StoredFit FitStoredInspector(const StoredRaster& raster) {
     }
     // Not even the coarsest levels (a few bytes) fit beside the cache and the screen buffers:
     // refused with what the least of them needs.
-    fit.sRefusal = NotEnoughMemoryMessage(nFixed + nMargin, *nAvailable);
+    fit.sRefusal = NotEnoughMemoryMessage(nNeeded, *nAvailable);
     return fit;
 }
 

@@ -66,8 +66,10 @@ constexpr std::uint64_t kInspectorScreenBytes = std::uint64_t{2} * 3840 * 2160 *
 // overview levels and the screen-sized buffers.
 std::uint64_t InspectorAddedBytes(int nWidth, int nHeight, int nLayers);
 // What the pass that builds the levels of a job read from its file holds besides them: the band
-// reader's buffers, a band of decoded dots and its light.
+// reader's buffers, a band of decoded dots and its light (kStoredPassBytes), and per dot across
+// a row the levels' sums and the counts of the bits.
 constexpr std::uint64_t kStoredPassBytes = std::uint64_t{64} << 20;
+std::uint64_t StoredPassBytes(int nWidth, int nLayers);
 
 // What the inspector holds for a job it reads from its file: the overview levels, the tile
 // cache, the pass that builds the levels and the screen-sized buffers (the file's pages are the

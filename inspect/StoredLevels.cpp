@@ -11,9 +11,17 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace {
+
+// Light from the bits only for up to this many plates: every subset of them may need counting.
+constexpr std::size_t kMostCountedPlates = 4;
+
+std::optional<StoredOverview> BuildLevels(const StoredRaster& raster, const OverviewPlan& plan,
+                                          bool bInk, const DotShader* pShader,
+                                          const BuildControl& control);
 
 // Dots a texel of level k covers: texel t of texel row j.
 std::uint64_t TexelDots(const StoredRaster& raster, int k, std::uint64_t j, std::size_t t) {
@@ -222,13 +230,28 @@ std::optional<StoredOverview> BuildStoredLevels(const StoredRaster& raster,
                                                 const OverviewPlan& plan, bool bInk,
                                                 const DotShader* pShader,
                                                 const BuildControl& control) {
+    // The memory check counts what the pass holds; should the system still refuse some of it,
+    // the view goes on without levels rather than the program ending.
+    try {
+        return BuildLevels(raster, plan, bInk, pShader, control);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+std::optional<StoredOverview> BuildLevels(const StoredRaster& raster, const OverviewPlan& plan,
+                                          bool bInk, const DotShader* pShader,
+                                          const BuildControl& control) {
     const bool bLight = pShader && plan.nLightFirstLevel > 0;
     bInk = bInk && plan.bInk;
     // Counted from the bits when the levels asked for start at one level of whole bytes of
-    // one-bit dots.
+    // one-bit dots, and the light needs the counts of few subsets (of up to four plates).
     const int k = bInk ? plan.nInkFirstLevel : plan.nLightFirstLevel;
     const bool bBits = CountsFromBits(raster, plan, k) &&
-                       (!bInk || !bLight || plan.nLightFirstLevel == plan.nInkFirstLevel);
+                       (!bInk || !bLight || plan.nLightFirstLevel == plan.nInkFirstLevel) &&
+                       (!bLight || pShader->Plates().size() <= kMostCountedPlates);
     std::optional<InkPart> ink;
     std::optional<LightPart> light;
     std::vector<LevelPart*> parts;
@@ -288,3 +311,5 @@ std::optional<StoredOverview> BuildStoredLevels(const StoredRaster& raster,
     control.Report(1.0);
     return built;
 }
+
+} // namespace

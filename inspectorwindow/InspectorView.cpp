@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -339,8 +340,13 @@ void InspectorView::StartFull(const FullRequest& request) {
         image.setDevicePixelRatio(request.dRatio);
         const RenderTarget target{image.bits(), image.width(), image.height(), image.bytesPerLine(),
                                   PixelFormat::Rgb32};
-        if (!renderer->Render(request.view, request.plates, request.overlay, target))
+        try {
+            if (!renderer->Render(request.view, request.plates, request.overlay, target))
+                image = QImage();
+        } catch (const std::bad_alloc&) {
+            // No room for the full picture now: the quick one stays.
             image = QImage();
+        }
         // Queued to the view's thread; the view joins this thread before it goes.
         QMetaObject::invokeMethod(
             this, [this, nSerial = request.nSerial, image] { FullDrawn(nSerial, image); },

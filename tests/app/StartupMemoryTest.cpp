@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     Memory, StartupMemoryTest,
     testing::Values(MemoryCase{"plenty", 64 * 1024 * kMebibyte, true, true},
                     MemoryCase{"room_for_the_inspector_alone", 1024 * kMebibyte, false, true},
-                    MemoryCase{"tight_room_for_the_inspector", 200 * kMebibyte, false, true},
+                    MemoryCase{"tight_room_for_the_inspector", 300 * kMebibyte, false, true},
                     MemoryCase{"room_for_neither", 60 * kMebibyte, false, false}),
     [](const auto& info) { return std::string(info.param.pszName); });
 

@@ -1,5 +1,6 @@
 #include "inspectorwindow/Ruler.h"
 
+#include "inspect/RulerTicks.h"
 #include "inspectorwindow/InspectorView.h"
 
 #include <QPainter>
@@ -11,14 +12,6 @@ namespace {
 constexpr int kThickness = 20;
 // Labelled ticks at least this many logical pixels apart.
 constexpr double kMinLabelGap = 60;
-
-// The smallest step of 1, 2 or 5 times a power of ten that is at least dLeast.
-double NiceStep(double dLeast) {
-    const double dPower = std::pow(10.0, std::floor(std::log10(dLeast)));
-    for (const double dMultiple : {1.0, 2.0, 5.0, 10.0})
-        if (dMultiple * dPower >= dLeast) return dMultiple * dPower;
-    return 10 * dPower;
-}
 
 } // namespace
 
@@ -56,7 +49,6 @@ void Ruler::paintEvent(QPaintEvent* /*pEvent*/) {
         bHorizontal ? unitAway.x() - origin.x() : unitAway.y() - origin.y();
     if (!(dDotsPerPixel > 0)) return;
     const double dPixelsPerUnit = dDotsPerUnit / dDotsPerPixel;
-    const double dStep = NiceStep(kMinLabelGap / dPixelsPerUnit);
     const double dStart = (bHorizontal ? origin.x() : origin.y()) / dDotsPerUnit;
     const int nLength = bHorizontal ? width() : height();
     // Where the view starts relative to the ruler (the left ruler sits beside the view).
@@ -64,21 +56,22 @@ void Ruler::paintEvent(QPaintEvent* /*pEvent*/) {
         bHorizontal
             ? m_pView->viewport()->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x()
             : m_pView->viewport()->mapTo(window(), QPoint()).y() - mapTo(window(), QPoint()).y();
-    const double dEnd = dStart + nLength / dPixelsPerUnit;
-    for (double dValue = std::floor(dStart / dStep) * dStep; dValue <= dEnd; dValue += dStep / 5) {
-        const double dPos = nOffset + (dValue - dStart) * dPixelsPerUnit;
-        const bool bMajor = std::fabs(std::remainder(dValue, dStep)) < dStep * 1e-6;
-        const int nTick = bMajor ? kThickness : kThickness / 4;
+    // The ruler shows the units before the view too, where it reaches further.
+    const double dFirst = dStart - nOffset / dPixelsPerUnit;
+    for (const RulerTick& tick : RulerTicks(dFirst, dPixelsPerUnit, nLength, kMinLabelGap)) {
+        const double dPos = tick.dPixel;
+        const int nTick = tick.bMajor ? kThickness : kThickness / 4;
+        const QString sLabel = QString::fromStdString(tick.sLabel);
         if (bHorizontal) {
             painter.drawLine(QPointF(dPos, kThickness - nTick), QPointF(dPos, kThickness));
-            if (bMajor) painter.drawText(QPointF(dPos + 2, 10), QString::number(dValue, 'g', 6));
+            if (tick.bMajor) painter.drawText(QPointF(dPos + 2, 10), sLabel);
         } else {
             painter.drawLine(QPointF(kThickness - nTick, dPos), QPointF(kThickness, dPos));
-            if (bMajor) {
+            if (tick.bMajor) {
                 painter.save();
                 painter.translate(10, dPos + 2);
                 painter.rotate(90);
-                painter.drawText(QPointF(0, 0), QString::number(dValue, 'g', 6));
+                painter.drawText(QPointF(0, 0), sLabel);
                 painter.restore();
             }
         }

@@ -28,6 +28,22 @@ InspectorView::InspectorView(QWidget* pParent) : QAbstractScrollArea(pParent) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Zooming or panning by keys moves the job under a still cursor.
+    connect(this, &InspectorView::ViewMoved, this, &InspectorView::ReportHover);
+}
+
+void InspectorView::ReportHover() {
+    if (!m_hover || !m_renderer) return;
+    const QPointF dot = DotAt(*m_hover);
+    const InspectedJob& job = m_renderer->Job();
+    const bool bInside =
+        dot.x() >= 0 && dot.y() >= 0 && dot.x() < job.Width() && dot.y() < job.Height();
+    emit CursorOverDot(bInside ? std::optional<QPointF>(dot) : std::nullopt);
+}
+
+void InspectorView::leaveEvent(QEvent* pEvent) {
+    m_hover.reset();
+    QAbstractScrollArea::leaveEvent(pEvent);
 }
 
 InspectorView::~InspectorView() {
@@ -435,13 +451,8 @@ void InspectorView::mouseMoveEvent(QMouseEvent* pEvent) {
         UpdateSelection(point);
     }
     m_lastPoint = point;
-    if (m_renderer) {
-        const QPointF dot = DotAt(point);
-        const InspectedJob& job = m_renderer->Job();
-        const bool bInside =
-            dot.x() >= 0 && dot.y() >= 0 && dot.x() < job.Width() && dot.y() < job.Height();
-        emit CursorOverDot(bInside ? std::optional<QPointF>(dot) : std::nullopt);
-    }
+    m_hover = point;
+    ReportHover();
     QAbstractScrollArea::mouseMoveEvent(pEvent);
 }
 

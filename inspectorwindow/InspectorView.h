@@ -84,6 +84,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -112,6 +113,8 @@ private:
     void SyncScrollBars();
     void PanByPixels(QPointF delta);
     void UpdateSelection(QPointF point);
+    // Tells the dot under the cursor anew, after the view moved under a still cursor.
+    void ReportHover();
 
     std::shared_ptr<ViewRenderer> m_renderer;
     PlateSet m_plates{4};
@@ -138,6 +141,7 @@ private:
     enum class Drag { None, Pan, Select };
     Drag m_drag = Drag::None;
     QPointF m_lastPoint;
-    QPointF m_selectionStart; // dots
+    std::optional<QPointF> m_hover; // the cursor over the viewport (logical pixels)
+    QPointF m_selectionStart;       // dots
     std::optional<DotRect> m_selection;
 };

@@ -96,6 +96,19 @@ TEST_F(InspectorWindowTest, ReadoutShowsTheCodesUnderTheCursor) {
     EXPECT_TRUE(sText.contains(QStringLiteral("0.12 mm"))) << sText.toStdString(); // 3.5 / 720 in
 }
 
+// Zooming and panning by keys move the job under a still cursor: the readout follows the dot now
+// under it, without the mouse moving.
+TEST_F(InspectorWindowTest, ReadoutFollowsTheDotUnderAStillCursorAfterKeys) {
+    const QPointF cursor = PixelOf(30, 20);
+    SendMouse(Viewport(), QEvent::MouseMove, cursor, Qt::NoButton, Qt::NoButton);
+    for (const int nKey : {int(Qt::Key_Plus), int(Qt::Key_Right), int(Qt::Key_Down),
+                           int(Qt::Key_Minus), int(Qt::Key_1)}) {
+        QTest::keyClick(&View(), static_cast<Qt::Key>(nKey));
+        EXPECT_EQ(m_pWindow->ReadoutLabel()->text(), m_pWindow->ReadoutText(View().DotAt(cursor)))
+            << "after key " << nKey;
+    }
+}
+
 TEST_F(InspectorWindowTest, ShiftDragMeasuresTheSelection) {
     Drag(Viewport(), PixelOf(2, 3), PixelOf(21, 12), Qt::ShiftModifier);
     ASSERT_TRUE(WaitForFigures());

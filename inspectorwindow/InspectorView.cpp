@@ -230,7 +230,9 @@ void InspectorView::SyncScrollBars() {
                              double dOrigin) {
         const double dContent = nDots * dScale / dRatio;
         const double dPage = nPixels / dRatio;
-        const int nMax = static_cast<int>(std::max(0.0, std::ceil(dContent - dPage)));
+        // Fitted, or within half a pixel of it, there is nothing to scroll: no bar.
+        const int nMax =
+            m_bFitted ? 0 : static_cast<int>(std::max(0.0, std::ceil(dContent - dPage - 0.5)));
         pBar->setRange(0, nMax);
         pBar->setPageStep(std::max(1, static_cast<int>(dPage)));
         pBar->setSingleStep(kArrowStep / 2);

@@ -182,3 +182,29 @@ TEST_F(InspectorViewTest, NonSquareDotsKeepTheirProportionsUnlessSquareIsAsked) 
 }
 
 } // namespace
+
+namespace {
+
+// Fitted, a job of any proportions shows no scroll bar, whatever the view's size.
+TEST(InspectorViewFit, HasNoScrollBars) {
+    for (const auto& [nCols, nRows] :
+         {std::pair{600, 400}, std::pair{400, 600}, std::pair{641, 427}}) {
+        InspectorView view;
+        view.SetRenderer(std::make_shared<ViewRenderer>(
+            PatternJob(1, 4, nCols, nRows, [](int, int x, int y) { return (x + y) % 3 == 0; })));
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        for (int n = 0; n < 40; ++n) {
+            const int nWidth = 200 + 17 * n, nHeight = 150 + 13 * n;
+            view.resize(nWidth, nHeight);
+            view.ZoomToFit();
+            QApplication::processEvents();
+            EXPECT_FALSE(view.horizontalScrollBar()->isVisible())
+                << nCols << " x " << nRows << " in " << nWidth << " x " << nHeight;
+            EXPECT_FALSE(view.verticalScrollBar()->isVisible())
+                << nCols << " x " << nRows << " in " << nWidth << " x " << nHeight;
+        }
+    }
+}
+
+} // namespace

@@ -52,11 +52,21 @@ std::string StatsAsText(const SelectionStats& s, const InkOrder& order) {
     return sText;
 }
 
-void WriteStatsJson(JsonWriter& json, const SelectionStats& st, const InkOrder& order) {
+void WriteStatsJson(JsonWriter& json, const SelectionStats& st, const InkOrder& order,
+                    const StatsSource* pSource) {
     const auto mmOrNull = [&](const std::optional<double>& d) {
         d ? json.Number(*d, 3) : json.Null();
     };
     json.BeginObject();
+    if (pSource) {
+        json.Key("source");
+        json.BeginObject(JsonWriter::Layout::kInline);
+        json.Key("path");
+        json.String(pSource->sPath);
+        json.Key("bytes");
+        json.Unsigned(pSource->nBytes);
+        json.EndObject();
+    }
     json.Key("region");
     json.BeginObject(JsonWriter::Layout::kInline);
     json.Key("x");
@@ -102,9 +112,10 @@ void WriteStatsJson(JsonWriter& json, const SelectionStats& st, const InkOrder& 
     json.EndObject();
 }
 
-std::string StatsAsJson(const SelectionStats& stats, const InkOrder& order) {
+std::string StatsAsJson(const SelectionStats& stats, const InkOrder& order,
+                        const StatsSource* pSource) {
     std::string sJson;
     JsonWriter json(sJson);
-    WriteStatsJson(json, stats, order);
+    WriteStatsJson(json, stats, order, pSource);
     return sJson;
 }

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -233,6 +234,7 @@ void InspectorWindow::ShowJob(const QString& sPath, const InspectedJob& job, int
     overlay.nWindow = ValidWindow(overlay.nWindow);
     m_pPlates->Rebuild();
     m_pMeasurer->Cancel();
+    m_pSelection->SetSource(sPath);
     m_pSelection->Show(std::nullopt, plates.Order(), QString());
     m_pReadout->clear();
     m_bSaidChanged = false;
@@ -322,8 +324,18 @@ bool InspectorWindow::ExportView(const QString& sPath, QString* psError) const {
         return false;
     }
     image.setDevicePixelRatio(1);
-    if (!image.save(sPath, "PNG")) {
-        if (psError) *psError = tr("the file could not be written");
+    // Written to a temporary file and renamed; a failure says why, in the system's words.
+    QSaveFile file(sPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (psError) *psError = file.errorString();
+        return false;
+    }
+    if (!image.save(&file, "PNG")) {
+        if (psError) *psError = tr("the picture could not be encoded");
+        return false;
+    }
+    if (!file.commit()) {
+        if (psError) *psError = file.errorString();
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 SelectionPanel::SelectionPanel(QWidget* pParent) : QWidget(pParent) {
     auto* pLayout = new QVBoxLayout(this);
@@ -54,11 +57,20 @@ void SelectionPanel::CopyToClipboard() {
     if (m_stats) QApplication::clipboard()->setText(Text());
 }
 
+void SelectionPanel::SetSource(const QString& sPath) {
+    m_sSource = sPath;
+}
+
 bool SelectionPanel::SaveJson(const QString& sPath, QString* psError) const {
     if (!m_stats) return false;
     // Written to a temporary file and renamed: a failed save leaves an older file whole.
     QSaveFile file(sPath);
-    const QByteArray json = QByteArray::fromStdString(StatsAsJson(*m_stats, m_order));
+    StatsSource source;
+    const QFileInfo info(m_sSource);
+    source.sPath = info.absoluteFilePath().toStdString();
+    source.nBytes = static_cast<std::uint64_t>(std::max<qint64>(info.size(), 0));
+    const QByteArray json = QByteArray::fromStdString(
+        StatsAsJson(*m_stats, m_order, m_sSource.isEmpty() ? nullptr : &source));
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
         if (psError) *psError = file.errorString();
         return false;
@@ -67,8 +79,11 @@ bool SelectionPanel::SaveJson(const QString& sPath, QString* psError) const {
 }
 
 void SelectionPanel::AskAndSaveJson() {
-    const QString sPath = QFileDialog::getSaveFileName(
-        this, tr("Save the figures"), QStringLiteral("selection.json"), tr("JSON (*.json)"));
+    const QString sOffered = m_sSource.isEmpty() ? QStringLiteral("selection.json")
+                                                 : QFileInfo(m_sSource).completeBaseName() +
+                                                       QStringLiteral("-selection.json");
+    const QString sPath =
+        QFileDialog::getSaveFileName(this, tr("Save the figures"), sOffered, tr("JSON (*.json)"));
     if (sPath.isEmpty()) return;
     QString sError;
     if (!SaveJson(sPath, &sError))

@@ -16,6 +16,9 @@ class SelectionPanel : public QWidget {
 public:
     explicit SelectionPanel(QWidget* pParent = nullptr);
 
+    // The file the figures are measured in: named by the saved JSON, and its name (with
+    // "-selection.json") the file name offered.
+    void SetSource(const QString& sPath);
     // Shows the figures (or a hint when there are none).
     void Show(std::optional<SelectionStats> stats, const InkOrder& order, const QString& sError);
     const std::optional<SelectionStats>& Stats() const { return m_stats; }
@@ -33,4 +36,5 @@ private:
     QPushButton* m_pSave;
     std::optional<SelectionStats> m_stats;
     InkOrder m_order;
+    QString m_sSource;
 };

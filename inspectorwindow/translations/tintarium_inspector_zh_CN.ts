@@ -128,8 +128,8 @@
         <translation>没有显示任何内容</translation>
     </message>
     <message>
-        <source>the file could not be written</source>
-        <translation>无法写入文件</translation>
+        <source>the picture could not be encoded</source>
+        <translation>无法编码图像</translation>
     </message>
     <message>
         <source>Export view</source>

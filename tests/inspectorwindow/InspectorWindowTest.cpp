@@ -160,8 +160,12 @@ TEST_F(InspectorWindowTest, SelectionSavesAsJson) {
     ASSERT_TRUE(m_pWindow->Selection()->SaveJson(sPath, &sError)) << sError.toStdString();
     QFile file(sPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), StatsAsJson(*m_pWindow->Selection()->Stats()));
+    // The figures, named after the file they were measured in (here one that is not on disk).
+    const StatsSource source{"/some/where/job.prn", 0};
+    EXPECT_EQ(file.readAll().toStdString(),
+              StatsAsJson(*m_pWindow->Selection()->Stats(), InkOrder(), &source));
     EXPECT_FALSE(m_pWindow->Selection()->SaveJson(dir.filePath("missing/figures.json"), &sError));
+    EXPECT_FALSE(sError.isEmpty());
 }
 
 TEST_F(InspectorWindowTest, OverlayMarksDotsAboveTheLimit) {
@@ -192,6 +196,10 @@ TEST_F(InspectorWindowTest, ExportSavesThePictureAsShown) {
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
               Grab(View()).convertToFormat(QImage::Format_RGB32));
+    // Into a folder that does not exist: the system's reason, not a shrug.
+    EXPECT_FALSE(m_pWindow->ExportView(dir.filePath(QStringLiteral("missing/view.png")), &sError));
+    EXPECT_FALSE(sError.isEmpty());
+    EXPECT_FALSE(sError.contains(QStringLiteral("could not be written"))) << sError.toStdString();
 }
 
 TEST_F(InspectorWindowTest, OverviewBuildsInTheBackgroundAndTheFittedPictureFollows) {

@@ -21,14 +21,19 @@ const OptionSpec kOptions[] = {
     {"goto", 0, true, "X,Y[,W,H]",
      "with --inspect: centre dot X,Y at one dot per pixel, or fit the rectangle of W x H dots "
      "whose top-left dot is X,Y"},
+    {"desktop",
+     0,
+     false,
+     {},
+     "started from the desktop: show a file that cannot be opened "
+     "in a message box as well"},
     {"help", 'h', false, {}, "show this help"},
     {"version", 0, false, {}, "show the version"},
 };
 // What each option of kOptions asks for.
 constexpr ViewerArguments::Action kActions[] = {
-    ViewerArguments::Action::kRun,
-    ViewerArguments::Action::kRun,
-    ViewerArguments::Action::kHelp,
+    ViewerArguments::Action::kRun,     ViewerArguments::Action::kRun,
+    ViewerArguments::Action::kRun,     ViewerArguments::Action::kHelp,
     ViewerArguments::Action::kVersion,
 };
 static_assert(std::size(kActions) == std::size(kOptions));
@@ -130,6 +135,10 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
             if (sFile.empty()) return UsageError("empty file name");
             if (!result.sFile.empty()) return UsageError("unexpected argument '" + sWord + "'");
             result.sFile = sFile;
+            continue;
+        }
+        if (!bOptionsEnded && sWord == "--desktop") {
+            result.bDesktop = true;
             continue;
         }
         if (!bOptionsEnded && sWord == "--goto") {

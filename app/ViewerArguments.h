@@ -17,6 +17,9 @@ struct ViewerArguments {
     std::string sFile;
     // --inspect FILE: the inspector alone on sFile, without the main dialog.
     bool bInspect = false;
+    // --desktop: started from the desktop (its menu or file manager), where a refusal must be
+    // shown in a message box, as nobody reads standard error.
+    bool bDesktop = false;
     // --goto X,Y[,W,H] (with --inspect): the dot to centre at one dot per device pixel (W and H
     // 0), or the rectangle of dots to fit, its top-left dot first.
     std::optional<std::array<std::int64_t, 4>> gotoTarget;

@@ -150,7 +150,8 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
     if (!raster) {
         // The reader refuses more layers than a job holds without a word; started alone, the
         // inspector is all the user sees, so it says why.
-        AfxMessageBox(CString(pszRefusal ? pszRefusal : PrnMessage::kTooManyLayers));
+        AfxMessageBox(CString(pszRefusal ? pszRefusal : PrnMessage::kTooManyLayers),
+                      MB_OK | MB_ICONWARNING);
         return 1;
     }
     std::optional<std::array<std::int64_t, 4>> target;
@@ -170,13 +171,16 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
     }
     const StoredFit fit = FitStoredInspector(*raster);
     if (!fit.sRefusal.empty()) {
-        AfxMessageBox(CString(fit.sRefusal));
+        AfxMessageBox(CString(fit.sRefusal), MB_OK | MB_ICONWARNING);
         return 1;
     }
     raster->SetCacheBytes(fit.nCacheBytes);
     static int s_argc = 1;
     static char* s_argv[] = {const_cast<char*>(pszProgram), nullptr};
-    QApplication app(s_argc, s_argv);
+    // Made here, unless made already for a message box.
+    std::optional<QApplication> app;
+    if (QCoreApplication::instance() == nullptr) app.emplace(s_argc, s_argv);
+    QApplication::setQuitOnLastWindowClosed(true);
     InstallInspectorTranslation();
     InspectorWindow window;
     window.ShowJob(QString::fromStdString(sPath), InspectedJob::FromFile(raster, fit.nOverviewRoom),

@@ -7,6 +7,7 @@
 #include "app/ViewerArguments.h"
 #include "inspectorwindow/InspectorStartup.h"
 #include "platform/qt/dialog/AfxWinMain.h"
+#include "platform/qt/dialog/QtDialogs.h"
 
 #include <cstdio>
 #include <string>
@@ -28,10 +29,21 @@ int main(int argc, char** argv) {
     case ViewerArguments::Action::kRun:
         break;
     }
+    // Started from the desktop nobody reads standard error: the inspector's refusals go to a
+    // message box (the dialog shows its own).
+    const auto inspectAlone = [&](const InspectorStart& start) {
+        if (args.bDesktop) {
+            static int s_argc = 1;
+            static char* s_argv[] = {argv[0], nullptr};
+            EnsureQtDialogs(s_argc, s_argv);
+            InstallQtMessageBox();
+        }
+        return RunInspectorAlone(args.sFile, argv[0], start);
+    };
     if (args.bInspect) {
         InspectorStart start;
         start.gotoTarget = args.gotoTarget;
-        return RunInspectorAlone(args.sFile, argv[0], start);
+        return inspectAlone(start);
     }
     if (!args.sFile.empty()) {
         // A job the dialog cannot decode now still opens: in the inspector alone, which reads it
@@ -41,7 +53,7 @@ int main(int argc, char** argv) {
             InspectorStart start;
             start.nDialogNeeded = memory.nNeeded;
             start.nDialogAvailable = memory.nAvailable;
-            return RunInspectorAlone(args.sFile, argv[0], start);
+            return inspectAlone(start);
         }
         theApp.m_sStartupFile = args.sFile;
     }

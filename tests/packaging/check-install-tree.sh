@@ -52,12 +52,12 @@ extra=$(comm -23 "$work/installed" "$work/expected")
 # The desktop entry.
 desktop-file-validate "$usr/share/applications/tintarium.desktop" >"$work/desktop.log" 2>&1
 [ -s "$work/desktop.log" ] && { cat "$work/desktop.log" >&2; fail "desktop-file-validate"; }
-grep -qx 'Exec=tintarium %f' "$usr/share/applications/tintarium.desktop" || fail "Exec line"
+grep -qx 'Exec=tintarium --desktop %f' "$usr/share/applications/tintarium.desktop" || fail "Exec line"
 grep -qx 'MimeType=image/x-prn-raster;' "$usr/share/applications/tintarium.desktop" || fail "MimeType line"
 # The file manager's "Inspect" action on a raster opens the inspector alone.
 grep -qx 'Actions=Inspect;' "$usr/share/applications/tintarium.desktop" || fail "Actions line"
 sed -n '/^\[Desktop Action Inspect\]/,$p' "$usr/share/applications/tintarium.desktop" |
-    grep -qx 'Exec=tintarium --inspect %f' || fail "the Inspect action's Exec line"
+    grep -qx 'Exec=tintarium --desktop --inspect %f' || fail "the Inspect action's Exec line"
 
 # The file type: well-formed, accepted by update-mime-database, and recognising a raster by
 # content while a printer-language dump named .prn stays generic.

@@ -16,6 +16,10 @@ struct InspectorRequest {
     int nDpiY = 0;
     // The layer-list row: a layer shown alone, or (beyond the layers) the composite.
     int nRow = 0;
+    // On screen, the dialog and its layer list, which the inspector opens beside (empty when
+    // unknown): left, top, width, height.
+    int ownerRect[4] = {};
+    int listRect[4] = {};
 };
 
 class InspectorLauncher {

@@ -165,6 +165,18 @@ InspectorRequest CTintariumDlg::InspectorRequestFor(int nRow) const {
     request.nDpiX = m_nDpiX;
     request.nDpiY = m_nDpiY;
     request.nRow = nRow;
+    // Where the dialog and its list are, for the inspector to open beside them.
+    const auto put = [](const CRect& rect, int(&out)[4]) {
+        out[0] = rect.left;
+        out[1] = rect.top;
+        out[2] = rect.Width();
+        out[3] = rect.Height();
+    };
+    CRect rect;
+    GetWindowRect(&rect);
+    put(rect, request.ownerRect);
+    m_layerList.GetWindowRect(&rect);
+    put(rect, request.listRect);
     return request;
 }
 

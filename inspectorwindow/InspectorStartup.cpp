@@ -3,6 +3,7 @@
 #include "inspect/Overview.h"
 #include "inspectorwindow/InspectorView.h"
 #include "inspectorwindow/InspectorWindow.h"
+#include "inspectorwindow/WindowPlacement.h"
 #include "platform/CFile.h"
 #include "platform/CFileException.h"
 #include "platform/MessageBox.h"
@@ -13,8 +14,10 @@
 #include "prn/StoredRaster.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QTranslator>
 
 #include <algorithm>
@@ -31,6 +34,25 @@ InspectedJob JobOf(const InspectorRequest& request) {
     return job;
 }
 
+QRect RectOf(const int (&rect)[4]) {
+    return {rect[0], rect[1], rect[2], rect[3]};
+}
+
+// A new inspector beside the dialog where there is room, else leaving its list in view.
+void PlaceBesideDialog(InspectorWindow& window, const InspectorRequest& request) {
+    const QRect owner = RectOf(request.ownerRect);
+    if (!owner.isValid()) return;
+    const QScreen* pScreen = QGuiApplication::screenAt(owner.center());
+    if (pScreen == nullptr) pScreen = window.screen();
+    if (pScreen == nullptr) return;
+    // The frame's size: the window's plus what the window manager adds around it.
+    const QSize frame = window.frameGeometry().size().expandedTo(window.size());
+    const QRect placed =
+        PlaceBeside(owner, RectOf(request.listRect), frame, pScreen->availableGeometry());
+    window.resize(window.size().boundedTo(placed.size()));
+    window.move(placed.topLeft());
+}
+
 // One inspector window beside the main dialog, made on the first double click and reused.
 class Launcher : public InspectorLauncher {
 public:
@@ -41,6 +63,7 @@ public:
             m_pWindow = new InspectorWindow;
             // Closed means gone: its overview levels are freed with it.
             m_pWindow->setAttribute(Qt::WA_DeleteOnClose);
+            PlaceBesideDialog(*m_pWindow, request);
         }
         m_pWindow->ShowJob(QString::fromStdString(request.sPath), JobOf(request), request.nRow);
         m_pWindow->show();

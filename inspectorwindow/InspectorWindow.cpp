@@ -8,6 +8,7 @@
 #include "inspectorwindow/PlatesPanel.h"
 #include "inspectorwindow/SelectionMeasurer.h"
 #include "inspectorwindow/SelectionPanel.h"
+#include "inspectorwindow/WindowPlacement.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -127,7 +129,10 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
             [this] { m_pZoom->setText(tr("Zoom %1 %").arg(m_pView->Zoom() * 100, 0, 'f', 1)); });
     BuildMenus();
     LoadSettings();
-    resize(1100, 750);
+    // Its first size fits the screen it opens on, whatever the scale.
+    const QScreen* pScreen = screen();
+    resize(FirstWindowSize(QSize(1100, 750),
+                           pScreen != nullptr ? pScreen->availableGeometry() : QRect()));
 }
 
 InspectorWindow::~InspectorWindow() {

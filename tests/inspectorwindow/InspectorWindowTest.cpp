@@ -27,6 +27,8 @@ protected:
         // Every case starts from the defaults, not from what an earlier one chose.
         QSettings(QStringLiteral("Tintarium"), QStringLiteral("Inspector")).clear();
         m_pWindow = std::make_unique<InspectorWindow>();
+        // Larger than the offscreen screen, which bounds the first size.
+        m_pWindow->resize(1100, 750);
         m_pWindow->ShowJob(QStringLiteral("/some/where/job.prn"), m_job, -1);
         m_pWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));

@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -77,8 +78,16 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     pSelectionDock->setWidget(m_pSelection);
     addDockWidget(Qt::RightDockWidgetArea, pSelectionDock);
 
+    // The readout has a dock of its own: every ink of eight-layer jobs in view at any width.
     m_pReadout = new QLabel(this);
     m_pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pReadout->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_pReadout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pReadout->setMinimumHeight(m_pReadout->fontMetrics().lineSpacing() * 12);
+    auto* pReadoutDock = new QDockWidget(tr("Under the cursor"), this);
+    pReadoutDock->setObjectName(QStringLiteral("readout"));
+    pReadoutDock->setWidget(m_pReadout);
+    addDockWidget(Qt::RightDockWidgetArea, pReadoutDock);
     m_pZoom = new QLabel(this);
     m_pNote = new QLabel(this);
     m_pNote->setWordWrap(true);
@@ -88,8 +97,7 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     m_pProgress->setMaximumWidth(160);
     m_pProgress->setFormat(tr("Overview %p %"));
     m_pProgress->hide();
-    statusBar()->addWidget(m_pReadout, 1);
-    statusBar()->addPermanentWidget(m_pNote);
+    statusBar()->addWidget(m_pNote, 1);
     statusBar()->addPermanentWidget(m_pProgress);
     statusBar()->addPermanentWidget(m_pZoom);
     auto* pFileTimer = new QTimer(this);
@@ -284,21 +292,34 @@ QString InspectorWindow::ReadoutText(QPointF dot) const {
     const std::optional<Readout> reading =
         ReadAt(job, dot.x(), dot.y(), m_pView->Overlay().nWindow, plates.Visible());
     if (!reading) return {};
-    QStringList parts;
-    parts << tr("x %1 (%2, %3)")
+    // One line for the place, a table of the inks: the dot's own code beside the mean ink over
+    // the sampling window, each column named, so that a code of 0 beside 12.4 % reads right.
+    QStringList lines;
+    lines << tr("x %1 (%2, %3)")
                  .arg(reading->nDotX)
                  .arg(Length(reading->dMmX, 2, tr("mm")), Length(reading->dInchX, 3, tr("in")));
-    parts << tr("y %1 (%2, %3)")
+    lines << tr("y %1 (%2, %3)")
                  .arg(reading->nDotY)
                  .arg(Length(reading->dMmY, 2, tr("mm")), Length(reading->dInchY, 3, tr("in")));
+    const QString sMean = reading->nWindow > 1 ? tr("ink over %1 × %1 dots").arg(reading->nWindow)
+                                               : tr("ink of the dot");
+    int nNameWidth = QString(tr("Total")).size();
+    for (int n = 0; n < static_cast<int>(reading->layers.size()); ++n)
+        nNameWidth = std::max<int>(nNameWidth, PlatesPanel::PlateName(plates, n).size());
+    const QString sCode = tr("code");
+    lines << QStringLiteral("%1  %2  %3").arg(QString(), -nNameWidth).arg(sCode, 5).arg(sMean);
     for (int n = 0; n < static_cast<int>(reading->layers.size()); ++n) {
         const LayerReading& layer = reading->layers[static_cast<std::size_t>(n)];
-        const QString sName = PlatesPanel::PlateName(plates, n);
-        parts << tr("%1 %2: %3 %").arg(sName).arg(layer.nCode).arg(layer.dInkPercent, 0, 'f', 1);
+        lines << QStringLiteral("%1  %2  %3 %")
+                     .arg(PlatesPanel::PlateName(plates, n), -nNameWidth)
+                     .arg(layer.nCode, std::max<int>(5, sCode.size()))
+                     .arg(layer.dInkPercent, 7, 'f', 1);
     }
-    parts << tr("total %1 %").arg(reading->dTotalInkPercent, 0, 'f', 1);
-    if (reading->nWindow > 1) parts << tr("window %1 × %1").arg(reading->nWindow);
-    return parts.join(QStringLiteral("  |  "));
+    lines << QStringLiteral("%1  %2  %3 %")
+                 .arg(tr("Total"), -nNameWidth)
+                 .arg(QString(), std::max<int>(5, sCode.size()))
+                 .arg(reading->dTotalInkPercent, 7, 'f', 1);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void InspectorWindow::OnCursor(std::optional<QPointF> dot) {

@@ -20,6 +20,26 @@
         <translation>正在测量…</translation>
     </message>
     <message>
+        <source>Under the cursor</source>
+        <translation>光标处</translation>
+    </message>
+    <message>
+        <source>ink over %1 × %1 dots</source>
+        <translation>%1 × %1 点范围内的墨量</translation>
+    </message>
+    <message>
+        <source>ink of the dot</source>
+        <translation>该点的墨量</translation>
+    </message>
+    <message>
+        <source>code</source>
+        <translation>代码</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>总墨量</translation>
+    </message>
+    <message>
         <source>Measuring… %1 %</source>
         <translation>正在测量… %1 %</translation>
     </message>

@@ -89,13 +89,42 @@ TEST_F(InspectorWindowTest, ReadoutShowsTheCodesUnderTheCursor) {
     SendMouse(Viewport(), QEvent::MouseMove, PixelOf(3, 5), Qt::NoButton, Qt::NoButton);
     const QString sText = m_pWindow->ReadoutLabel()->text();
     EXPECT_EQ(sText, m_pWindow->ReadoutText(QPointF(3.5, 5.5)));
-    // Cyan, magenta and yellow full, black empty: 300 %.
-    EXPECT_TRUE(sText.contains(QStringLiteral("x 3 ("))) << sText.toStdString();
-    EXPECT_TRUE(sText.contains(QStringLiteral("y 5 ("))) << sText.toStdString();
-    EXPECT_TRUE(sText.contains(QStringLiteral("Cyan 255: 100.0 %"))) << sText.toStdString();
-    EXPECT_TRUE(sText.contains(QStringLiteral("Black 0: 0.0 %"))) << sText.toStdString();
-    EXPECT_TRUE(sText.contains(QStringLiteral("total 300.0 %"))) << sText.toStdString();
-    EXPECT_TRUE(sText.contains(QStringLiteral("0.12 mm"))) << sText.toStdString(); // 3.5 / 720 in
+    // Cyan, magenta and yellow full, black empty: 300 %. Each ink on a line of its own, its code
+    // and its ink in named columns.
+    const QStringList lines = sText.split(QLatin1Char('\n'));
+    const auto line = [&](const QString& sStart) {
+        for (const QString& sLine : lines)
+            if (sLine.startsWith(sStart)) return sLine.simplified();
+        return QString();
+    };
+    EXPECT_TRUE(line(QStringLiteral("x 3 (")).contains(QStringLiteral("0.12 mm"))) // 3.5 / 720 in
+        << sText.toStdString();
+    EXPECT_FALSE(line(QStringLiteral("y 5 (")).isEmpty()) << sText.toStdString();
+    EXPECT_EQ(lines.size(), 8) << sText.toStdString(); // place, heading, four inks, total
+    EXPECT_TRUE(sText.contains(QStringLiteral("code"))) << sText.toStdString();
+    EXPECT_EQ(line(QStringLiteral("Cyan")), QStringLiteral("Cyan 255 100.0 %"));
+    EXPECT_EQ(line(QStringLiteral("Black")), QStringLiteral("Black 0 0.0 %"));
+    EXPECT_EQ(line(QStringLiteral("Total")), QStringLiteral("Total 300.0 %"));
+}
+
+// Eight layers and the widest window: every ink's line, in full, in a window of the first size.
+TEST(InspectorReadoutTest, ShowsEveryInkOfEightLayersAtTheFirstSize) {
+    InspectorWindow window;
+    window.ShowJob(QStringLiteral("eight.prn"), RandomJob(1, 8, 200, 100, 5), -1);
+    window.View()->Overlay().nWindow = 101;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString sText = window.ReadoutText(QPointF(10.5, 20.5));
+    window.ReadoutLabel()->setText(sText);
+    QApplication::processEvents();
+    QLabel* pLabel = window.ReadoutLabel();
+    const QFontMetrics metrics(pLabel->font());
+    for (const QString& sLine : sText.split(QLatin1Char('\n')))
+        EXPECT_LE(metrics.horizontalAdvance(sLine), pLabel->contentsRect().width() + 1)
+            << sLine.toStdString();
+    EXPECT_LE(metrics.lineSpacing() * sText.count(QLatin1Char('\n')) + metrics.height(),
+              pLabel->contentsRect().height() + 1);
+    EXPECT_TRUE(sText.contains(QStringLiteral("over 101 × 101 dots"))) << sText.toStdString();
 }
 
 // Zooming and panning by keys move the job under a still cursor: the readout follows the dot now

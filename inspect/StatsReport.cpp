@@ -42,7 +42,9 @@ std::string StatsAsText(const SelectionStats& s, const InkOrder& order) {
         sText += " (" + Fixed(*s.dWidthMm, 2) + " x " + Fixed(*s.dHeightMm, 2) + " mm)";
     sText += "\n";
     for (std::size_t l = 0; l < s.layers.size(); ++l)
-        sText += "Layer " + std::to_string(l) + " (" + StatsLayerName(l, order) + "): mean ink " +
+        // An extra ink is known by its layer: "Layer 4 (extra ink)".
+        sText += "Layer " + std::to_string(l) + " (" +
+                 (l < 4 ? StatsLayerName(l, order) : std::string("extra ink")) + "): mean ink " +
                  Fixed(s.layers[l].dMeanInkPercent, 2) + " %, inked dots " +
                  Fixed(s.layers[l].dInkedPercent, 2) + " %\n";
     const std::string sWindow = std::to_string(s.nWindow);

@@ -28,7 +28,8 @@ QIcon Swatch(Rgb8 colour) {
 } // namespace
 
 QString PlatesPanel::PlateName(const PlateSet& plates, int nPlate) {
-    if (nPlate >= 4) return tr("Extra ink %1").arg(nPlate + 1);
+    // An extra ink is known by its layer, the same in the plates, the readout and the figures.
+    if (nPlate >= 4) return tr("Layer %1 (extra ink)").arg(nPlate);
     switch (plates.Order().RoleOf(nPlate)) {
     case InkRole::Cyan:
         return tr("Cyan");
@@ -178,7 +179,8 @@ void PlatesPanel::RefreshRows() {
     for (int n = 0; n < static_cast<int>(m_checks.size()); ++n) {
         QCheckBox* pCheck = m_checks[static_cast<std::size_t>(n)];
         const QSignalBlocker block(pCheck);
-        pCheck->setText(tr("%1 (layer %2)").arg(PlateName(plates, n)).arg(n));
+        pCheck->setText(n >= 4 ? PlateName(plates, n)
+                               : tr("%1 (layer %2)").arg(PlateName(plates, n)).arg(n));
         pCheck->setIcon(Swatch(plates.Colour(n)));
         pCheck->setChecked(plates.IsEnabled(n));
         QToolButton* pSolo = m_solos[static_cast<std::size_t>(n)];

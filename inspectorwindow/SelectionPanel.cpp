@@ -1,6 +1,8 @@
 #include "inspectorwindow/SelectionPanel.h"
 
+#include "inspect/PlateSet.h"
 #include "inspect/StatsReport.h"
+#include "inspectorwindow/PlatesPanel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,7 +41,7 @@ void SelectionPanel::Show(std::optional<SelectionStats> stats, const InkOrder& o
     m_stats = std::move(stats);
     m_order = order;
     if (m_stats)
-        m_pText->setPlainText(QString::fromStdString(StatsAsText(*m_stats, m_order)));
+        m_pText->setPlainText(TextOf(*m_stats, m_order));
     else if (!sError.isEmpty())
         m_pText->setPlainText(sError);
     else
@@ -47,6 +49,44 @@ void SelectionPanel::Show(std::optional<SelectionStats> stats, const InkOrder& o
                                  "a rectangle."));
     m_pCopy->setEnabled(m_stats.has_value());
     m_pSave->setEnabled(m_stats.has_value());
+}
+
+namespace {
+
+QString Fixed(double d) {
+    return QString::number(d, 'f', 2);
+}
+
+} // namespace
+
+QString SelectionPanel::TextOf(const SelectionStats& s, const InkOrder& order) {
+    const DotRect& r = s.rect;
+    QString sText =
+        tr("Region: %1 x %2 dots at %3, %4").arg(r.nWidth).arg(r.nHeight).arg(r.nX).arg(r.nY);
+    if (s.dWidthMm && s.dHeightMm)
+        sText += tr(" (%1 x %2 mm)").arg(Fixed(*s.dWidthMm), Fixed(*s.dHeightMm));
+    sText += QLatin1Char('\n');
+    for (std::size_t l = 0; l < s.layers.size(); ++l) {
+        const QString sName = l < 4
+                                  ? PlatesPanel::PlateName(PlateSet(4, order), static_cast<int>(l))
+                                  : tr("extra ink");
+        sText +=
+            tr("Layer %1 (%2): mean ink %3 %, inked dots %4 %")
+                .arg(l)
+                .arg(sName, Fixed(s.layers[l].dMeanInkPercent), Fixed(s.layers[l].dInkedPercent));
+        sText += QLatin1Char('\n');
+    }
+    const auto total = [&](const QString& sTitle, const TotalInkStats& t) {
+        return tr("%1: max %2 %, above %3 %: %4 % of dots (%5)")
+                   .arg(sTitle, Fixed(t.dMaxPercent))
+                   .arg(s.nLimitPercent)
+                   .arg(Fixed(t.dAbovePercent))
+                   .arg(t.nAboveDots) +
+               QLatin1Char('\n');
+    };
+    sText += total(tr("Total ink (window %1 x %1)").arg(s.nWindow), s.total);
+    if (s.firstFour) sText += total(tr("Total ink of layers 0-3"), *s.firstFour);
+    return sText;
 }
 
 QString SelectionPanel::Text() const {

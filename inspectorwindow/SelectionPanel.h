@@ -24,6 +24,10 @@ public:
     const std::optional<SelectionStats>& Stats() const { return m_stats; }
     QString Text() const;
 
+    // The figures as the panel shows and copies them, in the user's language (the saved JSON
+    // keeps its keys).
+    static QString TextOf(const SelectionStats& stats, const InkOrder& order);
+
     void CopyToClipboard();
     // Writes the JSON to sPath; false, with the reason in *psError, when it cannot.
     bool SaveJson(const QString& sPath, QString* psError) const;

@@ -167,8 +167,8 @@
 <context>
     <name>PlatesPanel</name>
     <message>
-        <source>Extra ink %1</source>
-        <translation>专色 %1</translation>
+        <source>Layer %1 (extra ink)</source>
+        <translation>图层 %1（专色）</translation>
     </message>
     <message>
         <source>Cyan</source>
@@ -245,6 +245,34 @@
 </context>
 <context>
     <name>SelectionPanel</name>
+    <message>
+        <source>Region: %1 x %2 dots at %3, %4</source>
+        <translation>区域：%1 x %2 点，位于 %3, %4</translation>
+    </message>
+    <message>
+        <source> (%1 x %2 mm)</source>
+        <translation>（%1 x %2 毫米）</translation>
+    </message>
+    <message>
+        <source>extra ink</source>
+        <translation>专色</translation>
+    </message>
+    <message>
+        <source>Layer %1 (%2): mean ink %3 %, inked dots %4 %</source>
+        <translation>图层 %1（%2）：平均墨量 %3 %，着墨点 %4 %</translation>
+    </message>
+    <message>
+        <source>%1: max %2 %, above %3 %: %4 % of dots (%5)</source>
+        <translation>%1：最大 %2 %，超过 %3 % 的点：%4 %（%5）</translation>
+    </message>
+    <message>
+        <source>Total ink (window %1 x %1)</source>
+        <translation>总墨量（窗口 %1 x %1）</translation>
+    </message>
+    <message>
+        <source>Total ink of layers 0-3</source>
+        <translation>图层 0-3 的总墨量</translation>
+    </message>
     <message>
         <source>Copy</source>
         <translation>复制</translation>

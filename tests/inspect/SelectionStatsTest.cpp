@@ -127,7 +127,7 @@ TEST(StatsReport, TextAndJsonCarryTheFiguresAndInkNames) {
     EXPECT_NE(sText.find("Layer 1 (Cyan): mean ink 100.00 %, inked dots 100.00 %"),
               std::string::npos)
         << sText;
-    EXPECT_NE(sText.find("Layer 4 (Extra ink 5)"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("Layer 4 (extra ink): "), std::string::npos) << sText;
     EXPECT_NE(sText.find("Total ink of layers 0-3"), std::string::npos) << sText;
     const std::string sJson = StatsAsJson(*s, order);
     EXPECT_NE(sJson.find("\"width_mm\": 0.282"), std::string::npos) << sJson;

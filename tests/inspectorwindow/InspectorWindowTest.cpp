@@ -256,7 +256,26 @@ TEST(InspectorTranslationTest, SimplifiedChineseIsBuiltInAndUsed) {
     window.ShowJob(QStringLiteral("job.prn"), TestJob(), -1);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("job.prn — Tintarium 检查器"));
     EXPECT_TRUE(window.Plates()->PlateCheck(0)->text().startsWith(QStringLiteral("青色")));
+    // The figures shown and copied, and the readout, are in Chinese too.
+    const std::optional<SelectionStats> stats =
+        MeasureSelection(RandomJob(1, 6, 40, 30, 3), DotRect{0, 0, 40, 30}, 1, 300);
+    ASSERT_TRUE(stats);
+    const QString sFigures = SelectionPanel::TextOf(*stats, InkOrder());
+    for (const char* pszWord : {"区域", "图层 0（青色）", "图层 4（专色）", "总墨量"})
+        EXPECT_TRUE(sFigures.contains(QString::fromUtf8(pszWord)))
+            << pszWord << " in " << sFigures.toStdString();
+    EXPECT_FALSE(sFigures.contains(QStringLiteral("mean ink"))) << sFigures.toStdString();
+    EXPECT_TRUE(window.ReadoutText(QPointF(3.5, 5.5)).contains(QString::fromUtf8("总墨量")));
     QCoreApplication::removeTranslator(&translator);
+}
+
+// In English the panel's figures are the command line's text, to the character.
+TEST(SelectionPanelTextTest, InEnglishIsTheCommandLinesText) {
+    const std::optional<SelectionStats> stats =
+        MeasureSelection(RandomJob(2, 6, 40, 30, 3), DotRect{3, 4, 20, 10}, 3, 150);
+    ASSERT_TRUE(stats);
+    const InkOrder order = *InkOrder::Parse("KCMY");
+    EXPECT_EQ(SelectionPanel::TextOf(*stats, order).toStdString(), StatsAsText(*stats, order));
 }
 
 } // namespace

@@ -15,6 +15,7 @@ TotalInkOverlay::TotalInkOverlay(const OverlaySettings& settings, int nPlates, u
       m_nMost(100u * static_cast<std::uint64_t>(std::max(nPlates, 0))),
       m_nFull(std::max(nFullValue, 1u)) {
     m_bActive = settings.bEnabled && nPlates > 0 && m_nLimit < m_nMost;
+    m_bDim = settings.bDimUnmarked;
     m_colour[0] = settings.colour.r;
     m_colour[1] = settings.colour.g;
     m_colour[2] = settings.colour.b;
@@ -37,4 +38,15 @@ std::uint32_t TotalInkOverlay::Blend(std::uint32_t nPixel, unsigned nAlpha) cons
     const unsigned g = (((nPixel >> 8) & 0xff) * nKeep + m_colour[1] * nAlpha) >> 8;
     const unsigned b = ((nPixel & 0xff) * nKeep + m_colour[2] * nAlpha) >> 8;
     return 0xff000000u | (r << 16) | (g << 8) | b;
+}
+
+void TotalInkOverlay::DimRow(std::uint32_t* pPixels, int n) const {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = pPixels[i];
+        // Rec. 601 luminance in eighths of a unit, then halfway to white.
+        const unsigned nLuma =
+            (77 * ((p >> 16) & 0xff) + 150 * ((p >> 8) & 0xff) + 29 * (p & 0xff)) >> 8;
+        const unsigned v = 128 + nLuma / 2;
+        pPixels[i] = 0xff000000u | (v << 16) | (v << 8) | v;
+    }
 }

@@ -10,6 +10,9 @@ struct OverlaySettings {
     int nLimitPercent = 300; // 1 .. 100 x the number of layers
     int nWindow = 1;         // odd, 1 .. 101 dots square
     Rgb8 colour{255, 0, 0};
+    // The rest of the picture shown greyed and lightened, so that marks stand out whatever the
+    // content's own colours.
+    bool bDimUnmarked = false;
 
     // 1 x 1 for 8-bit files, 11 x 11 for halftones, whose single dots say nothing of coverage.
     static int DefaultWindow(unsigned nColorBit) { return nColorBit >= 8 ? 1 : 11; }
@@ -43,8 +46,17 @@ public:
     // The pixel (0xffRRGGBB) blended toward the overlay colour by nAlpha / 256.
     std::uint32_t Blend(std::uint32_t nPixel, unsigned nAlpha) const;
 
+    // Whether the picture under the marks is greyed, and the n pixels greyed in place: their
+    // luminance, lightened halfway to white.
+    bool Dims() const { return m_bActive && m_bDim; }
+    void DimRow(std::uint32_t* pPixels, int n) const;
+
+    // The total ink, in percent, at which a mark is at its strongest: the most the plates carry.
+    unsigned FullMarkPercent() const { return static_cast<unsigned>(m_nMost); }
+
 private:
     bool m_bActive = false;
+    bool m_bDim = false;
     std::uint64_t m_nLimit = 300;
     std::uint64_t m_nMost = 400;
     std::uint64_t m_nFull = 255;

@@ -203,8 +203,9 @@ bool ViewRenderer::FrameKey::operator==(const FrameKey& o) const {
            plates == o.plates && overlay.bEnabled == o.overlay.bEnabled &&
            overlay.nLimitPercent == o.overlay.nLimitPercent &&
            overlay.nWindow == o.overlay.nWindow && overlay.colour == o.overlay.colour &&
-           nLevelsChanges == o.nLevelsChanges && background == o.background && pData == o.pData &&
-           nWidth == o.nWidth && nHeight == o.nHeight && nStride == o.nStride && format == o.format;
+           overlay.bDimUnmarked == o.overlay.bDimUnmarked && nLevelsChanges == o.nLevelsChanges &&
+           background == o.background && pData == o.pData && nWidth == o.nWidth &&
+           nHeight == o.nHeight && nStride == o.nStride && format == o.format;
 }
 
 ViewRenderer::ViewRenderer(InspectedJob job) : m_job(std::move(job)) {}
@@ -359,6 +360,7 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
                     } else {
                         std::uint32_t* pDots = dots.data();
                         shader.ShadeRow(m_job, y, x0, nDots, pDots);
+                        if (overlay.Dims()) overlay.DimRow(pDots, nDots);
                         if (bOverlay) {
                             windows->Row(y, s.sums.data(), s.counts.data());
                             MarkOverLimit(overlay, s.sums.data(), s.counts.data(), nDots, pDots);
@@ -642,6 +644,7 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                         FilterColumnSums(nChannels, nTaps, s.column.data(), m_startX.data(),
                                          m_weightX.data(), m_tx.inside.data() + rect.x0,
                                          m_ty.inside[py], bg, nRectW, pPixels);
+                    if (overlay.Dims()) overlay.DimRow(pPixels, nRectW);
                 } else {
                     std::fill(s.pixels.begin(), s.pixels.end(), Packed(m_background));
                 }

@@ -385,6 +385,13 @@ void InspectorWindow::LoadSettings() {
             InkOrder::Parse(settings.value("inkOrder", "CMYK").toString().toStdString()))
         plates.SetOrder(*order);
     m_pView->Overlay().nLimitPercent = settings.value("totalInkLimit", 300).toInt();
+    // Marks on a greyed picture, in a colour no press prints (pure RGB green) unless chosen.
+    m_pView->Overlay().bDimUnmarked = true;
+    const QColor mark(settings.value("markColour", QStringLiteral("#00ff00")).toString());
+    if (mark.isValid())
+        m_pView->Overlay().colour =
+            Rgb8{static_cast<std::uint8_t>(mark.red()), static_cast<std::uint8_t>(mark.green()),
+                 static_cast<std::uint8_t>(mark.blue())};
     m_pPlates->Rebuild();
 }
 
@@ -393,6 +400,8 @@ void InspectorWindow::SaveSettings() const {
     const PlateSet& plates = m_pView->Plates();
     settings.setValue("inkOrder", QString::fromStdString(plates.Order().Letters()));
     settings.setValue("totalInkLimit", m_pView->Overlay().nLimitPercent);
+    const Rgb8 mark = m_pView->Overlay().colour;
+    settings.setValue("markColour", QColor(mark.r, mark.g, mark.b).name());
     if (m_renderer)
         settings.setValue(WindowKey(m_renderer->Job().nColorBit), m_pView->Overlay().nWindow);
     for (int n = 4; n < plates.Count(); ++n) {

@@ -27,6 +27,16 @@ QIcon Swatch(Rgb8 colour) {
 
 } // namespace
 
+QString PlatesPanel::LegendText() const {
+    const int nMost = 100 * static_cast<int>(m_pView->Plates().Visible().size());
+    const int nLimit = m_pView->Overlay().nLimitPercent;
+    if (nLimit >= nMost) return tr("The visible plates cannot carry more than %1 %.").arg(nMost);
+    return tr("The rest is greyed. A mark is faint just above %1 % and full at %2 %, the most "
+              "the visible plates carry.")
+        .arg(nLimit)
+        .arg(nMost);
+}
+
 QString PlatesPanel::PlateName(const PlateSet& plates, int nPlate) {
     // An extra ink is known by its layer, the same in the plates, the readout and the figures.
     if (nPlate >= 4) return tr("Layer %1 (extra ink)").arg(nPlate);
@@ -86,6 +96,13 @@ PlatesPanel::PlatesPanel(InspectorView* pView, QWidget* pParent)
     for (const int nWindow : kWindows)
         m_pWindow->addItem(tr("%1 × %1 dots").arg(nWindow), nWindow);
     pTotalForm->addRow(tr("Sampling window:"), m_pWindow);
+    m_pMarkColour = new QToolButton(pTotal);
+    m_pMarkColour->setText(tr("Colour…"));
+    m_pMarkColour->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    pTotalForm->addRow(tr("Marks:"), m_pMarkColour);
+    m_pLegend = new QLabel(pTotal);
+    m_pLegend->setWordWrap(true);
+    pTotalForm->addRow(m_pLegend);
     pLayout->addWidget(pTotal);
     pLayout->addStretch(1);
 
@@ -105,9 +122,22 @@ PlatesPanel::PlatesPanel(InspectorView* pView, QWidget* pParent)
         m_pView->Overlay().bEnabled = bOn;
         emit Changed();
     });
+    connect(m_pMarkColour, &QToolButton::clicked, this, [this] {
+        const Rgb8 old = m_pView->Overlay().colour;
+        const QColor chosen = QColorDialog::getColor(QColor(old.r, old.g, old.b), this,
+                                                     tr("Colour of the total-ink marks"));
+        if (!chosen.isValid()) return;
+        m_pView->Overlay().colour =
+            Rgb8{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+                 static_cast<std::uint8_t>(chosen.blue())};
+        RefreshRows();
+        emit Changed();
+        emit SettingsChanged();
+    });
     connect(m_pLimit, &QSpinBox::valueChanged, this, [this](int nValue) {
         if (m_pView->Overlay().nLimitPercent == nValue) return;
         m_pView->Overlay().nLimitPercent = nValue;
+        RefreshRows();
         emit Changed();
         emit SettingsChanged();
     });
@@ -186,7 +216,12 @@ void PlatesPanel::RefreshRows() {
         QToolButton* pSolo = m_solos[static_cast<std::size_t>(n)];
         const QSignalBlocker blockSolo(pSolo);
         pSolo->setChecked(plates.Solo() == n);
+        // With a plate alone, the others' rows are greyed: they are not shown.
+        pCheck->setEnabled(!plates.Solo() || *plates.Solo() == n);
     }
+    const Rgb8 mark = m_pView->Overlay().colour;
+    m_pMarkColour->setIcon(Swatch(mark));
+    m_pLegend->setText(LegendText());
 }
 
 void PlatesPanel::ChooseColour(int nPlate) {

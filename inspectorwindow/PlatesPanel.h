@@ -10,6 +10,7 @@
 
 class InspectorView;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QSpinBox;
 class QToolButton;
@@ -34,6 +35,9 @@ public:
     QSpinBox* LimitSpin() const { return m_pLimit; }
     QComboBox* WindowCombo() const { return m_pWindow; }
     QComboBox* OrderCombo() const { return m_pOrder; }
+    QToolButton* MarkColourButton() const { return m_pMarkColour; }
+    // What the marks' shades mean, for the current limit and plates.
+    QString LegendText() const;
 
     // Every order of the four letters, the default first.
     static std::vector<std::string> AllOrders();
@@ -61,4 +65,6 @@ private:
     QCheckBox* m_pOverlay = nullptr;
     QSpinBox* m_pLimit = nullptr;
     QComboBox* m_pWindow = nullptr;
+    QToolButton* m_pMarkColour = nullptr;
+    QLabel* m_pLegend = nullptr;
 };

@@ -199,15 +199,35 @@ TEST_F(InspectorWindowTest, SelectionSavesAsJson) {
     EXPECT_FALSE(sError.isEmpty());
 }
 
-TEST_F(InspectorWindowTest, OverlayMarksDotsAboveTheLimit) {
+TEST_F(InspectorWindowTest, OverlayMarksDotsAboveTheLimitOnAGreyedPicture) {
     // Dot (3, 5) carries 300 %: not above the default limit, above 250 %.
-    const QRgb before = Shown(3, 5);
     m_pWindow->Plates()->OverlayCheck()->click();
-    EXPECT_EQ(Shown(3, 5), before);
+    const auto isGrey = [](QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p); };
+    // While the overlay is on the picture is greyed and lightened, marks or none.
+    EXPECT_TRUE(isGrey(Shown(3, 5)));
+    EXPECT_TRUE(isGrey(Shown(2, 1))); // cyan 100 %
+    EXPECT_GE(qRed(Shown(2, 1)), 128);
     m_pWindow->Plates()->LimitSpin()->setValue(250);
-    EXPECT_NE(Shown(3, 5), before);
-    EXPECT_EQ(Shown(2, 1), qRgb(0, 255, 255)); // 100 %: untouched
+    // The mark: the rarely printing green, whatever red, green or blue the job shows.
+    const QRgb marked = Shown(3, 5);
+    EXPECT_GT(qGreen(marked), qRed(marked) + 60);
+    EXPECT_GT(qGreen(marked), qBlue(marked) + 60);
+    EXPECT_TRUE(isGrey(Shown(2, 1)));
     EXPECT_EQ(m_pWindow->Plates()->LimitSpin()->maximum(), 400);
+    // The legend says what the shades mean for this limit and these plates.
+    EXPECT_TRUE(m_pWindow->Plates()->LegendText().contains(QStringLiteral("250 %")));
+    EXPECT_TRUE(m_pWindow->Plates()->LegendText().contains(QStringLiteral("400 %")));
+    // Off again: the job's own colours.
+    m_pWindow->Plates()->OverlayCheck()->click();
+    EXPECT_EQ(Shown(2, 1), qRgb(0, 255, 255));
+}
+
+TEST_F(InspectorWindowTest, ASoloPlateGreysTheOtherRows) {
+    QTest::mouseClick(m_pWindow->Plates()->SoloButton(1), Qt::LeftButton);
+    EXPECT_TRUE(m_pWindow->Plates()->SoloButton(1)->isChecked());
+    EXPECT_TRUE(m_pWindow->Plates()->PlateCheck(1)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Plates()->PlateCheck(0)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Plates()->PlateCheck(3)->isEnabled());
 }
 
 TEST_F(InspectorWindowTest, InkOrderRenamesTheLayers) {

@@ -31,10 +31,7 @@ QString PlatesPanel::LegendText() const {
     const int nMost = 100 * static_cast<int>(m_pView->Plates().Visible().size());
     const int nLimit = m_pView->Overlay().nLimitPercent;
     if (nLimit >= nMost) return tr("The visible plates cannot carry more than %1 %.").arg(nMost);
-    return tr("The rest is greyed. A mark is faint just above %1 % and full at %2 %, the most "
-              "the visible plates carry.")
-        .arg(nLimit)
-        .arg(nMost);
+    return tr("Marks are faint just above %1 %, full at %2 %.").arg(nLimit).arg(nMost);
 }
 
 QString PlatesPanel::PlateName(const PlateSet& plates, int nPlate) {

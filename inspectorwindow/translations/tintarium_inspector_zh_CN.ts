@@ -179,8 +179,8 @@
         <translation>可见色版的墨量不会超过 %1 %。</translation>
     </message>
     <message>
-        <source>The rest is greyed. A mark is faint just above %1 % and full at %2 %, the most the visible plates carry.</source>
-        <translation>其余部分显示为灰色。标记在略高于 %1 % 时较淡，在 %2 %（可见色版的最大墨量）时最浓。</translation>
+        <source>Marks are faint just above %1 %, full at %2 %.</source>
+        <translation>标记在略高于 %1 % 时较淡，在 %2 % 时最浓。</translation>
     </message>
     <message>
         <source>Layer %1 (extra ink)</source>

@@ -71,7 +71,8 @@ public:
         m_pWindow->activateWindow();
     }
     void Follow(const InspectorRequest& request) override {
-        if (!m_pWindow || !m_pWindow->isVisible()) return;
+        // A window showing a file of its own choosing no longer follows the dialog.
+        if (!m_pWindow || !m_pWindow->isVisible() || m_pWindow->HasOwnFile()) return;
         if (!Admit(request)) {
             // It cannot show the new file and must not go on showing the old one as though it
             // were the dialog's.

@@ -1,5 +1,6 @@
 #include "inspectorwindow/InspectorWindow.h"
 
+#include "inspect/Overview.h"
 #include "inspect/Readout.h"
 #include "inspect/ViewRenderer.h"
 #include "inspect/WindowTotals.h"
@@ -9,8 +10,11 @@
 #include "inspectorwindow/SelectionMeasurer.h"
 #include "inspectorwindow/SelectionPanel.h"
 #include "inspectorwindow/WindowPlacement.h"
+#include "platform/CFileException.h"
+#include "platform/base/VectorLevel.h"
 
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -23,6 +27,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -69,7 +74,13 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     m_pPlates = new PlatesPanel(m_pView, this);
     auto* pPlatesDock = new QDockWidget(tr("Plates"), this);
     pPlatesDock->setObjectName(QStringLiteral("plates"));
-    pPlatesDock->setWidget(m_pPlates);
+    // Scrolled where the screen is short, rather than making the window taller than it.
+    auto* pPlatesScroll = new QScrollArea(pPlatesDock);
+    pPlatesScroll->setWidget(m_pPlates);
+    pPlatesScroll->setWidgetResizable(true);
+    pPlatesScroll->setFrameShape(QFrame::NoFrame);
+    pPlatesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pPlatesDock->setWidget(pPlatesScroll);
     addDockWidget(Qt::RightDockWidgetArea, pPlatesDock);
 
     m_pSelection = new SelectionPanel(this);
@@ -83,11 +94,14 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     m_pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pReadout->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_pReadout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pReadout->setMinimumHeight(m_pReadout->fontMetrics().lineSpacing() * 12);
     auto* pReadoutDock = new QDockWidget(tr("Under the cursor"), this);
     pReadoutDock->setObjectName(QStringLiteral("readout"));
     pReadoutDock->setWidget(m_pReadout);
     addDockWidget(Qt::RightDockWidgetArea, pReadoutDock);
+    // The readout and the selection's figures share a place, so that the window fits small
+    // screens; the figures come to the front when they arrive.
+    tabifyDockWidget(pReadoutDock, pSelectionDock);
+    pReadoutDock->raise();
     m_pZoom = new QLabel(this);
     m_pNote = new QLabel(this);
     m_pNote->setWordWrap(true);
@@ -122,8 +136,9 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
             [this](double dDone) { m_pProgress->setValue(static_cast<int>(dDone * 100)); });
     m_pMeasurer = new SelectionMeasurer(this);
     connect(m_pMeasurer, &SelectionMeasurer::Measured, this,
-            [this](std::optional<SelectionStats> stats, const QString& sError) {
+            [this, pSelectionDock](std::optional<SelectionStats> stats, const QString& sError) {
                 m_pSelection->Show(std::move(stats), m_pView->Plates().Order(), sError);
+                pSelectionDock->raise();
             });
     connect(m_pMeasurer, &SelectionMeasurer::Progress, this, [this](double dDone) {
         m_pSelection->Show(std::nullopt, m_pView->Plates().Order(),
@@ -137,10 +152,13 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
             [this] { m_pZoom->setText(tr("Zoom %1 %").arg(m_pView->Zoom() * 100, 0, 'f', 1)); });
     BuildMenus();
     LoadSettings();
-    // Its first size fits the screen it opens on, whatever the scale.
+    // Its first size fits the screen it opens on, whatever the scale; then what it had last.
     const QScreen* pScreen = screen();
     resize(FirstWindowSize(QSize(1100, 750),
                            pScreen != nullptr ? pScreen->availableGeometry() : QRect()));
+    QSettings settings = Settings();
+    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    restoreState(settings.value(QStringLiteral("docks")).toByteArray());
 }
 
 InspectorWindow::~InspectorWindow() {
@@ -188,16 +206,27 @@ bool InspectorWindow::ShowsLayers(const std::vector<cv::Mat>& layers) const {
 
 void InspectorWindow::BuildMenus() {
     QMenu* pFile = menuBar()->addMenu(tr("&File"));
+    QAction* pOpen = pFile->addAction(tr("&Open…"), this, &InspectorWindow::AskAndOpen);
+    pOpen->setShortcut(QKeySequence::Open);
+    m_pRecent = pFile->addMenu(tr("Open &recent"));
+    RefreshRecentMenu();
+    pFile->addSeparator();
     QAction* pExport = pFile->addAction(tr("&Export view…"), this, &InspectorWindow::AskAndExport);
     pExport->setShortcut(QKeySequence(tr("Ctrl+E")));
     pFile->addSeparator();
     pFile->addAction(tr("&Close"), QKeySequence::Close, this, &QWidget::close);
 
     QMenu* pView = menuBar()->addMenu(tr("&View"));
-    pView->addAction(tr("Zoom &in"), this, [this] { m_pView->ZoomBy(2); });
-    pView->addAction(tr("Zoom &out"), this, [this] { m_pView->ZoomBy(0.5); });
-    pView->addAction(tr("&Fit (0)"), this, [this] { m_pView->ZoomToFit(); });
-    pView->addAction(tr("One dot per &pixel (1)"), this, [this] { m_pView->ZoomOneToOne(); });
+    // The view answers these keys itself; the menu shows them.
+    const auto zoomEntry = [&](const QString& sText, const char* pszKey, auto fnZoom) {
+        QAction* pAction = pView->addAction(sText, this, fnZoom);
+        pAction->setShortcut(QKeySequence(QString::fromLatin1(pszKey)));
+        pAction->setShortcutContext(Qt::WidgetShortcut);
+    };
+    zoomEntry(tr("Zoom &in"), "+", [this] { m_pView->ZoomBy(2); });
+    zoomEntry(tr("Zoom &out"), "-", [this] { m_pView->ZoomBy(0.5); });
+    zoomEntry(tr("&Fit"), "0", [this] { m_pView->ZoomToFit(); });
+    zoomEntry(tr("One dot per &pixel"), "1", [this] { m_pView->ZoomOneToOne(); });
     pView->addSeparator();
     QAction* pSquare = pView->addAction(tr("&Square dots"));
     pSquare->setCheckable(true);
@@ -216,6 +245,107 @@ void InspectorWindow::BuildMenus() {
     pMm->setChecked(true);
     connect(pMm, &QAction::triggered, this, [this] { SetRulerUnit(Ruler::Unit::Millimetre); });
     connect(pInch, &QAction::triggered, this, [this] { SetRulerUnit(Ruler::Unit::Inch); });
+    // A closed dock comes back from here.
+    pView->addSeparator();
+    for (QDockWidget* pDock : findChildren<QDockWidget*>())
+        pView->addAction(pDock->toggleViewAction());
+
+    QMenu* pHelp = menuBar()->addMenu(tr("&Help"));
+    pHelp->addAction(tr("&Keyboard shortcuts"), this, [this] {
+        QMessageBox::information(this, tr("Keyboard shortcuts"), ShortcutsText());
+    });
+    pHelp->addAction(tr("&About Tintarium Inspector"), this, [this] {
+        QMessageBox::about(this, tr("About Tintarium Inspector"), AboutText());
+    });
+}
+
+QString InspectorWindow::ShortcutsText() {
+    return tr("+ or =\tzoom in\n"
+              "-\tzoom out\n"
+              "wheel\tzoom about the cursor\n"
+              "0\tfit the job into the view\n"
+              "1\tone dot per device pixel\n"
+              "arrows, drag\tpan\n"
+              "Shift-drag\tmeasure a rectangle\n"
+              "Ctrl+O\topen a file\n"
+              "Ctrl+E\texport the view\n"
+              "Ctrl+W\tclose");
+}
+
+QString InspectorWindow::AboutText() {
+    return tr("Tintarium Inspector %1\n\n"
+              "Shows every dot of a .prn print raster: its plates, the ink under the cursor, "
+              "the total ink against a limit and figures for a selection.\n\n%2\n\n"
+              "Free software; see the copyright file that comes with it for the licence.")
+        .arg(QStringLiteral(TINTARIUM_VERSION), QString::fromStdString(VectorLevelReport()));
+}
+
+QStringList InspectorWindow::RecentFiles() const {
+    return Settings().value(QStringLiteral("recentFiles")).toStringList();
+}
+
+void InspectorWindow::RefreshRecentMenu() {
+    m_pRecent->clear();
+    const QStringList files = RecentFiles();
+    for (const QString& sFile : files)
+        m_pRecent
+            ->addAction(QFileInfo(sFile).fileName(), this,
+                        [this, sFile] {
+                            QString sError;
+                            if (!OpenFile(sFile, &sError))
+                                QMessageBox::warning(
+                                    this, tr("Open"),
+                                    tr("Could not open %1: %2").arg(sFile, sError));
+                        })
+            ->setToolTip(sFile);
+    m_pRecent->setEnabled(!files.isEmpty());
+}
+
+void InspectorWindow::AskAndOpen() {
+    const QString sPath = QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(m_sPath).path(),
+                                                       tr("Print rasters (*.prn)"));
+    if (sPath.isEmpty()) return;
+    QString sError;
+    if (!OpenFile(sPath, &sError))
+        QMessageBox::warning(this, tr("Open"), tr("Could not open %1: %2").arg(sPath, sError));
+}
+
+bool InspectorWindow::OpenFile(const QString& sPath, QString* psError) {
+    std::shared_ptr<StoredRaster> raster;
+    const char* pszRefusal = nullptr;
+    try {
+        raster = StoredRaster::Open(CString(sPath.toStdString().c_str()), pszRefusal);
+    } catch (const CFileException&) {
+        pszRefusal = nullptr;
+    }
+    if (!raster) {
+        if (psError)
+            *psError = pszRefusal ? QString::fromUtf8(pszRefusal) : tr("the file cannot be read");
+        return false;
+    }
+    const StoredFit fit = FitStoredInspector(*raster);
+    if (!fit.sRefusal.empty()) {
+        if (psError) *psError = QString::fromStdString(fit.sRefusal);
+        return false;
+    }
+    raster->SetCacheBytes(fit.nCacheBytes);
+    m_bOwnFile = true;
+    ShowJob(sPath, InspectedJob::FromFile(raster, fit.nOverviewRoom), -1);
+    QStringList files = RecentFiles();
+    const QString sAbsolute = QFileInfo(sPath).absoluteFilePath();
+    files.removeAll(sAbsolute);
+    files.prepend(sAbsolute);
+    Settings().setValue(QStringLiteral("recentFiles"), files.mid(0, 8));
+    RefreshRecentMenu();
+    return true;
+}
+
+void InspectorWindow::closeEvent(QCloseEvent* pEvent) {
+    // Its size, place and docks, for the next time.
+    QSettings settings = Settings();
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("docks"), saveState());
+    QMainWindow::closeEvent(pEvent);
 }
 
 void InspectorWindow::SetRulerUnit(Ruler::Unit unit) {

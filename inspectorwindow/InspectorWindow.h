@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointF>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@ class SelectionPanel;
 class QLabel;
 class QProgressBar;
 class QAction;
+class QMenu;
 class ViewRenderer;
 
 class InspectorWindow : public QMainWindow {
@@ -48,6 +50,18 @@ public:
     // True when the window shows exactly these layers (the same memory).
     bool ShowsLayers(const std::vector<cv::Mat>& layers) const;
 
+    // Opens a file in this window, read from the file as the inspector alone reads it; from then
+    // on the window shows its own file and no longer follows the main dialog's. False, with the
+    // reason in *psError, when the file cannot be opened.
+    bool OpenFile(const QString& sPath, QString* psError);
+    // True once the window shows a file of its own choosing.
+    bool HasOwnFile() const { return m_bOwnFile; }
+    // The files opened here lately, newest first.
+    QStringList RecentFiles() const;
+    // The help texts: the keys the view answers, and what the program is.
+    static QString ShortcutsText();
+    static QString AboutText();
+
     // A note the status bar keeps beside the readout (why the main window did not open).
     void SetNote(const QString& sNote);
     // True once the window has said that its file changed on disk.
@@ -60,8 +74,13 @@ public:
     // The readout text for a dot position (what the status bar shows under the cursor).
     QString ReadoutText(QPointF dot) const;
 
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+
 private:
     void BuildMenus();
+    void AskAndOpen();
+    void RefreshRecentMenu();
     void OnPlatesChanged();
     void OnCursor(std::optional<QPointF> dot);
     void OnSelection();
@@ -81,6 +100,8 @@ private:
     QLabel* m_pNote;
     QProgressBar* m_pProgress;
     bool m_bSaidChanged = false;
+    bool m_bOwnFile = false;
+    QMenu* m_pRecent = nullptr;
     OverviewBuilder* m_pBuilder;
     SelectionMeasurer* m_pMeasurer;
     std::shared_ptr<ViewRenderer> m_renderer;

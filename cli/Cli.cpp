@@ -19,8 +19,8 @@
 
 namespace {
 
-const Command* const kCommands[] = {&kInfoCommand, &kRenderCommand, &kSeparateCommand,
-                                    &kImportCommand, &kTestchartCommand};
+const Command* const kCommands[] = {&kInfoCommand,   &kRenderCommand,    &kSeparateCommand,
+                                    &kImportCommand, &kTestchartCommand, &kDiffCommand};
 
 } // namespace
 

@@ -39,3 +39,4 @@ extern const Command kRenderCommand;
 extern const Command kSeparateCommand;
 extern const Command kImportCommand;
 extern const Command kTestchartCommand;
+extern const Command kDiffCommand;

@@ -123,7 +123,7 @@ env -u DISPLAY "$usr/bin/tintarium" --help >"$work/viewer.help"
 check_options "tintarium(1)" "$work/tintarium.txt" < <(help_options <"$work/viewer.help")
 "$cli" --help >"$work/cli.help"
 check_options "tintarium-cli(1)" "$work/tintarium-cli.txt" < <(help_options <"$work/cli.help")
-for command in info render separate import testchart; do
+for command in info render separate import testchart diff; do
     "$cli" "$command" --help >"$work/$command.help"
     check_options "tintarium-cli(1)" "$work/tintarium-cli.txt" < <(help_options <"$work/$command.help")
     # The completions offer what the help lists.
@@ -158,14 +158,14 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
         got=$(offered $typed "")
         [ "$got" = "$want" ] || fail "completing '$typed ': got '$got', want '$want'"
     done <<'CASES'
-tintarium-cli|--help --version help import info render separate testchart
+tintarium-cli|--help --version diff help import info render separate testchart
 tintarium-cli info|job.prn
 tintarium-cli render job.prn --layers|all
 tintarium-cli import photo.tif -o|job.prn
 tintarium-cli separate|job.prn photo.png
 tintarium-cli testchart --bits|1 2 4 8
 tintarium-cli testchart -o|job.prn
-tintarium-cli help|import info render separate testchart
+tintarium-cli help|diff import info render separate testchart
 tintarium|job.prn
 tintarium --inspect|job.prn
 CASES

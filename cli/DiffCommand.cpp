@@ -8,6 +8,7 @@
 #include "prn/PrnBandReader.h"
 #include "reduce/JobComparison.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -27,8 +28,13 @@ const OptionSpec kOptions[] = {
      "  differences (the header differences, in words),\n"
      "  changed_dots (of every plate),\n"
      "  plates: [{layer, changed_dots, changed_share (percent of the larger\n"
-     "    job's area), ink_a, ink_b (mean ink percent)}]"},
+     "    job's area), ink_a, ink_b (mean ink percent), region_count,\n"
+     "    regions: [{x, y, w, h, changed_dots}], the largest first}]"},
+    {"regions", 0, true, "N", "list at most N regions a plate (default 100)"},
 };
+
+// Regions listed in the text, at most, a plate.
+constexpr std::size_t kTextRegions = 10;
 
 // The rows of a job in order, from the bands of one pass.
 class RowCursor {
@@ -78,7 +84,15 @@ std::string AsText(const std::string& sA, const PrnHeader& a, const std::string&
         const PlateComparison& p = plates[l];
         sText += "plate " + std::to_string(l) + ": " + std::to_string(p.nChanged) +
                  " changed dots (" + Fixed(p.dChangedShare, 4) + " % of the area), ink " +
-                 Fixed(p.dInkA, 2) + " % in A, " + Fixed(p.dInkB, 2) + " % in B\n";
+                 Fixed(p.dInkA, 2) + " % in A, " + Fixed(p.dInkB, 2) + " % in B";
+        if (p.nRegions > 0) sText += ", in " + std::to_string(p.nRegions) + " regions";
+        sText += "\n";
+        for (std::size_t n = 0; n < std::min(p.regions.size(), kTextRegions); ++n) {
+            const ChangeRegion& r = p.regions[n];
+            sText += "  region at " + std::to_string(r.x0) + "," + std::to_string(r.y0) + ", " +
+                     std::to_string(r.x1 - r.x0 + 1) + " x " + std::to_string(r.y1 - r.y0 + 1) +
+                     " dots: " + std::to_string(r.nDots) + " changed\n";
+        }
     }
     sText += comparison.Identical() ? "the jobs are the same\n" : "the jobs differ\n";
     return sText;
@@ -112,6 +126,25 @@ std::string AsJson(const JobComparison& comparison) {
         json.Number(plates[l].dInkA, 4);
         json.Key("ink_b");
         json.Number(plates[l].dInkB, 4);
+        json.Key("region_count");
+        json.Unsigned(plates[l].nRegions);
+        json.Key("regions");
+        json.BeginArray(JsonWriter::Layout::kInline);
+        for (const ChangeRegion& r : plates[l].regions) {
+            json.BeginObject(JsonWriter::Layout::kInline);
+            json.Key("x");
+            json.Integer(r.x0);
+            json.Key("y");
+            json.Integer(r.y0);
+            json.Key("w");
+            json.Integer(r.x1 - r.x0 + 1);
+            json.Key("h");
+            json.Integer(r.y1 - r.y0 + 1);
+            json.Key("changed_dots");
+            json.Unsigned(r.nDots);
+            json.EndObject();
+        }
+        json.EndArray();
         json.EndObject();
     }
     json.EndArray();
@@ -134,7 +167,9 @@ int RunDiff(const CliArgs& args, Progress& progress) {
             PrintReasons("diff", sB, reasons);
             return kExitTrouble;
         }
-        JobComparison comparison(readerA.GetHeader(), readerB.GetHeader());
+        const std::size_t nRegions =
+            args.Has("regions") ? ParseCount(*args.Value("regions"), "--regions", 0, 1000000) : 100;
+        JobComparison comparison(readerA.GetHeader(), readerB.GetHeader(), nRegions);
         RowCursor rowsA(readerA), rowsB(readerB);
         std::array<const std::uint8_t*, kPrnMaxLayers> a{}, b{};
         progress.Begin("comparing " + PrintableText(sA) + " with " + PrintableText(sB));
@@ -153,6 +188,7 @@ int RunDiff(const CliArgs& args, Progress& progress) {
                                 static_cast<std::uint64_t>(comparison.RowCount()));
         }
         progress.Finish();
+        comparison.Finish();
         const std::string sOut =
             args.Has("json") ? AsJson(comparison)
                              : AsText(sA, readerA.GetHeader(), sB, readerB.GetHeader(), comparison);
@@ -170,7 +206,7 @@ int RunDiff(const CliArgs& args, Progress& progress) {
 const Command kDiffCommand{
     "diff",
     "compare two jobs: whether they are the same, and how much of each plate changed",
-    "Usage: tintarium-cli diff A.prn B.prn [--json]\n"
+    "Usage: tintarium-cli diff A.prn B.prn [--json] [--regions N]\n"
     "\n"
     "Compares the jobs dot by dot in one pass over both files, band by band: their headers\n"
     "(every difference among layer count, depth, width, height and dpi, in words), then per plate\n"
@@ -179,6 +215,8 @@ const Command kDiffCommand{
     "the other's size, or on a layer only one has) an inked dot counts as changed. Jobs of\n"
     "different depths are compared in ink, exactly: codes a and b are equal when a x (largest\n"
     "code of B) = b x (largest code of A). Padding beyond a line's dots never counts.\n"
+    "Changed dots at most 8 dots apart across and down belong to one region; each plate's\n"
+    "regions are counted and the largest listed with their boxes (the text lists ten).\n"
     "\n",
     kOptions,
     RunDiff,

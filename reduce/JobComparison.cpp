@@ -16,7 +16,7 @@ JobComparison::Side JobComparison::SideOf(const PrnHeader& h) {
     return s;
 }
 
-JobComparison::JobComparison(const PrnHeader& a, const PrnHeader& b)
+JobComparison::JobComparison(const PrnHeader& a, const PrnHeader& b, std::size_t nKeptRegions)
     : m_a(SideOf(a)), m_b(SideOf(b)) {
     const auto differ = [this](const char* pszWhat, long long nA, long long nB,
                                const char* pszUnit) {
@@ -32,11 +32,10 @@ JobComparison::JobComparison(const PrnHeader& a, const PrnHeader& b)
     differ("vertical resolution", a.nDpiY, b.nDpiY, " dpi");
     m_nRows = std::max(m_a.nHeight, m_b.nHeight);
     m_plates.resize(static_cast<std::size_t>(std::max(m_a.nLayers, m_b.nLayers)));
+    m_regions.assign(m_plates.size(), ChangeRegions(nKeptRegions));
 }
 
-void JobComparison::AddRow(int /*y*/, const std::uint8_t* const* ppA,
-                           const std::uint8_t* const* ppB) {
-    const int nWidth = std::max(m_a.nWidth, m_b.nWidth);
+void JobComparison::AddRow(int y, const std::uint8_t* const* ppA, const std::uint8_t* const* ppB) {
     for (std::size_t l = 0; l < m_plates.size(); ++l) {
         Counts& c = m_plates[l];
         const std::uint8_t* pA = l < static_cast<std::size_t>(m_a.nLayers) ? ppA[l] : nullptr;
@@ -44,29 +43,45 @@ void JobComparison::AddRow(int /*y*/, const std::uint8_t* const* ppA,
         const int nWidthA = pA ? m_a.nWidth : 0;
         const int nWidthB = pB ? m_b.nWidth : 0;
         const int nCommon = std::min(nWidthA, nWidthB);
-        std::uint64_t nChanged = 0, nSumA = 0, nSumB = 0;
+        std::uint64_t nSumA = 0, nSumB = 0;
+        m_changedAt.clear();
         for (int x = 0; x < nCommon; ++x) {
             const unsigned ca = m_a.code[pA[x]], cb = m_b.code[pB[x]];
             nSumA += ca;
             nSumB += cb;
-            nChanged += ca * m_b.nMax != cb * m_a.nMax;
+            if (ca * m_b.nMax != cb * m_a.nMax) m_changedAt.push_back(x);
         }
         // Where only one job has the dot, its ink is a change.
         for (int x = nCommon; x < nWidthA; ++x) {
             const unsigned ca = m_a.code[pA[x]];
             nSumA += ca;
-            nChanged += ca != 0;
+            if (ca != 0) m_changedAt.push_back(x);
         }
         for (int x = nCommon; x < nWidthB; ++x) {
             const unsigned cb = m_b.code[pB[x]];
             nSumB += cb;
-            nChanged += cb != 0;
+            if (cb != 0) m_changedAt.push_back(x);
         }
-        (void)nWidth;
-        c.nChanged += nChanged;
+        c.nChanged += m_changedAt.size();
         c.nSumA += nSumA;
         c.nSumB += nSumB;
+        // The row's changed dots as runs of dots at most the regions' reach apart.
+        m_runs.clear();
+        for (const int x : m_changedAt) {
+            if (!m_runs.empty() && x - m_runs.back().x1 <= ChangeRegions::kReach) {
+                m_runs.back().x1 = x;
+                ++m_runs.back().nDots;
+            } else {
+                m_runs.push_back({x, x, 1});
+            }
+        }
+        m_regions[l].AddRow(y, m_runs);
     }
+}
+
+void JobComparison::Finish() {
+    for (ChangeRegions& regions : m_regions)
+        regions.Finish();
 }
 
 std::vector<PlateComparison> JobComparison::Plates() const {
@@ -83,6 +98,8 @@ std::vector<PlateComparison> JobComparison::Plates() const {
             p.dInkA = static_cast<double>(c.nSumA) / dAreaA / m_a.nMax * 100;
         if (l < static_cast<std::size_t>(m_b.nLayers) && dAreaB > 0)
             p.dInkB = static_cast<double>(c.nSumB) / dAreaB / m_b.nMax * 100;
+        p.nRegions = m_regions[l].Count();
+        p.regions = m_regions[l].Largest();
         plates.push_back(p);
     }
     return plates;

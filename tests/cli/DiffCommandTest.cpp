@@ -172,3 +172,30 @@ TEST_F(DiffTroubleTest, ARefusedFileOrAWrongCommandLineIsTwo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DiffTroubleTest, RegionsAreListedLargestFirstWithTheirBoxes) {
+    DiffJob a;
+    a.nBits = 1;
+    a.layers = {cv::Mat(60, 80, CV_8UC1, cv::Scalar(0)), cv::Mat(60, 80, CV_8UC1, cv::Scalar(0))};
+    DiffJob b = a;
+    b.layers[1] = b.layers[1].clone();
+    b.layers[1](cv::Rect(10, 20, 6, 4)).setTo(255); // 24 dots
+    b.layers[1].at<std::uint8_t>(55, 70) = 255;     // a lone dot, far from it
+    WritePrn("a.prn", a.layers, 1);
+    WritePrn("b.prn", b.layers, 1);
+    const CliResult r = Run({"diff", "a.prn", "b.prn", "--json"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_NE(r.sOut.find("\"region_count\": 2, \"regions\": [{\"x\": 10, \"y\": 20, \"w\": 6, "
+                          "\"h\": 4, \"changed_dots\": 24}, {\"x\": 70, \"y\": 55, \"w\": 1, "
+                          "\"h\": 1, \"changed_dots\": 1}]"),
+              std::string::npos)
+        << r.sOut;
+    const CliResult one = Run({"diff", "a.prn", "b.prn", "--json", "--regions", "1"});
+    EXPECT_NE(one.sOut.find("\"region_count\": 2, \"regions\": [{\"x\": 10,"), std::string::npos)
+        << one.sOut;
+    EXPECT_EQ(one.sOut.find("\"x\": 70"), std::string::npos) << one.sOut;
+}
+
+} // namespace

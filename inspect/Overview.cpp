@@ -139,6 +139,17 @@ StoredFit FitStoredInspector(const StoredRaster& raster) {
     return fit;
 }
 
+std::optional<InspectedJob> FitStoredJob(const std::shared_ptr<StoredRaster>& raster,
+                                         std::string& sRefusal) {
+    const StoredFit fit = FitStoredInspector(*raster);
+    if (!fit.sRefusal.empty()) {
+        sRefusal = fit.sRefusal;
+        return std::nullopt;
+    }
+    raster->SetCacheBytes(fit.nCacheBytes);
+    return InspectedJob::FromFile(raster, fit.nOverviewRoom);
+}
+
 std::uint64_t OverviewBytes(int nWidth, int nHeight, int nLayers) {
     return OverviewPlan::For(nWidth, nHeight, nLayers).Bytes();
 }

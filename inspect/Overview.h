@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ struct StoredFit {
     std::string sRefusal;
 };
 StoredFit FitStoredInspector(const StoredRaster& raster);
+// The job read from its file as the inspector holds it: its tile cache and levels fitted as
+// FitStoredInspector fits them; nothing, with the check's refusal in sRefusal, when they do not
+// fit.
+std::optional<InspectedJob> FitStoredJob(const std::shared_ptr<StoredRaster>& raster,
+                                         std::string& sRefusal);
 
 // The memory check's refusal ("内存不足，无法打开此文件（需要 N，可用 M）") when what the inspector
 // adds for a job of these dimensions does not fit in the memory the process can still have plus

@@ -17,21 +17,20 @@ constexpr std::size_t kMinHalfBytes = 4096;
 const std::uint8_t* PackedRow(const PrnBand& band, std::uint32_t nLayer, std::size_t i,
                               std::size_t nByte0, std::size_t nMost,
                               std::vector<std::uint8_t>& scratch, std::size_t& nBytes) {
-    const std::uint8_t* pRow = nullptr;
-    std::size_t nHeld = 0;
     if (band.nPackedBits == 1) {
-        pRow = band.Row(nLayer, i);
-        nHeld = band.nPackedBytes;
-    } else {
-        nHeld = (band.nWidth + 7) / 8;
-        scratch.assign(nHeld, 0);
-        const std::uint8_t* pDots = band.Row(nLayer, i);
-        for (std::size_t x = 0; x < band.nWidth; ++x)
-            if (pDots[x] >= 128) scratch[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
-        pRow = scratch.data();
+        const std::size_t nHeld = band.nPackedBytes;
+        nBytes = nHeld > nByte0 ? std::min(nMost, nHeld - nByte0) : 0;
+        return band.Row(nLayer, i) + (nBytes > 0 ? nByte0 : 0);
     }
+    // Only this part of the row is packed again: each half packs its own.
+    const std::size_t nHeld = (band.nWidth + 7) / 8;
     nBytes = nHeld > nByte0 ? std::min(nMost, nHeld - nByte0) : 0;
-    return nBytes > 0 ? pRow + nByte0 : pRow;
+    scratch.assign(nBytes, 0);
+    const std::uint8_t* pDots = band.Row(nLayer, i);
+    const std::size_t nEnd = std::min(band.nWidth, (nByte0 + nBytes) * 8);
+    for (std::size_t x = nByte0 * 8; x < nEnd; ++x)
+        if (pDots[x] >= 128) scratch[x / 8 - nByte0] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+    return scratch.data();
 }
 
 } // namespace

@@ -455,12 +455,12 @@ void ViewRenderer::DrawSampled(const ViewGeometry& view, const DotShader& shader
     std::vector<int>& cx = m_centreCols;
     std::vector<int>& cy = m_centreRows;
     cx.clear();
-    m_gridCols.clear(); // the pixel column of each sampled dot
+    m_sampledPixels.clear();
     for (int p = rect.x0; p < rect.x1; ++p) {
         const int d = DotAtPixelCentre(view.dOriginX, view.dPixelsPerDotX, p, m_job.Width());
         if (d >= 0 && (cx.empty() || d > cx.back())) {
             cx.push_back(d);
-            m_gridCols.push_back(p - rect.x0);
+            m_sampledPixels.push_back(p - rect.x0);
         }
     }
     cy.resize(static_cast<std::size_t>(target.nHeight));
@@ -485,13 +485,12 @@ void ViewRenderer::DrawSampled(const ViewGeometry& view, const DotShader& shader
                     shader.ShadeSampled(m_job, y, cx.data(), nSampled, s.gridded.data());
                     for (int i = 0; i < nSampled; ++i)
                         s.pixels[static_cast<std::size_t>(
-                            m_gridCols[static_cast<std::size_t>(i)])] =
+                            m_sampledPixels[static_cast<std::size_t>(i)])] =
                             s.gridded[static_cast<std::size_t>(i)];
                 }
                 WriteRow(target, static_cast<int>(py), rect.x0, nRectW, s.pixels.data());
             }
         });
-    m_gridCols.clear();
 }
 
 ViewRenderer::ReducedOverlay ViewRenderer::PlanReducedOverlay(const ViewGeometry& view,

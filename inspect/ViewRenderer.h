@@ -166,8 +166,9 @@ private:
     std::vector<std::uint16_t> m_weightX;
     std::vector<std::uint32_t> m_pairedX; // the same weights laid out for the paired filter
     std::vector<int> m_centreCols, m_centreRows;
-    std::vector<int> m_gridCols;  // pixel columns that start a dot, at 8 pixels per dot and up
-    std::vector<char> m_gridRows; // per pixel row: whether it starts a dot
+    std::vector<int> m_gridCols;      // pixel columns that start a dot, at 8 pixels per dot and up
+    std::vector<char> m_gridRows;     // per pixel row: whether it starts a dot
+    std::vector<int> m_sampledPixels; // a sampled frame: the pixel column of each dot sampled
     std::vector<std::uint16_t> m_overlayAlpha;
     std::vector<Scratch> m_scratch;
 };

@@ -193,12 +193,12 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
             return 2;
         }
     }
-    const StoredFit fit = FitStoredInspector(*raster);
-    if (!fit.sRefusal.empty()) {
-        AfxMessageBox(CString(fit.sRefusal), MB_OK | MB_ICONWARNING);
+    std::string sMemoryRefusal;
+    const std::optional<InspectedJob> job = FitStoredJob(raster, sMemoryRefusal);
+    if (!job) {
+        AfxMessageBox(CString(sMemoryRefusal), MB_OK | MB_ICONWARNING);
         return 1;
     }
-    raster->SetCacheBytes(fit.nCacheBytes);
     static int s_argc = 1;
     static char* s_argv[] = {const_cast<char*>(pszProgram), nullptr};
     // Made here, unless made already for a message box.
@@ -207,8 +207,7 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
     QApplication::setQuitOnLastWindowClosed(true);
     InstallInspectorTranslation();
     InspectorWindow window;
-    window.ShowJob(QString::fromStdString(sPath), InspectedJob::FromFile(raster, fit.nOverviewRoom),
-                   -1);
+    window.ShowJob(QString::fromStdString(sPath), *job, -1);
     if (start.nDialogNeeded > 0)
         window.SetNote(InspectorWindow::tr("The main window did not open this job: its decoded "
                                            "layers need %1 and %2 is available. The inspector "

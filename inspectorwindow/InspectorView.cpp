@@ -314,17 +314,36 @@ QImage InspectorView::RenderNow() {
     return m_frame;
 }
 
-QImage InspectorView::DrawFull(const FullRequest& request) const {
-    if (!m_renderer || request.size.isEmpty()) return {};
-    ViewRenderer renderer(m_renderer->Job());
-    renderer.SetInkLevels(m_renderer->Ink());
-    renderer.SetLightLevels(m_renderer->Light());
+std::shared_ptr<ViewRenderer> InspectorView::FullRenderer() const {
+    // The job and its levels as they are now, in a renderer of its own.
+    auto renderer = std::make_shared<ViewRenderer>(m_renderer->Job());
+    renderer->SetInkLevels(m_renderer->Ink());
+    renderer->SetLightLevels(m_renderer->Light());
+    return renderer;
+}
+
+QImage InspectorView::DrawWith(ViewRenderer& renderer, const FullRequest& request) {
     QImage image(request.size, QImage::Format_RGB32);
     image.setDevicePixelRatio(request.dRatio);
     const RenderTarget target{image.bits(), image.width(), image.height(), image.bytesPerLine(),
                               PixelFormat::Rgb32};
-    if (!renderer.Render(request.view, request.plates, request.overlay, target))
+    try {
+        if (!renderer.Render(request.view, request.plates, request.overlay, target)) return {};
+    } catch (const std::bad_alloc&) {
+        // No room for the full picture now.
+        return {};
+    }
+    return image;
+}
+
+QImage InspectorView::DrawFull(const FullRequest& request) const {
+    if (!m_renderer || request.size.isEmpty()) return {};
+    QImage image = DrawWith(*FullRenderer(), request);
+    if (image.isNull()) {
+        image = QImage(request.size, QImage::Format_RGB32);
+        image.setDevicePixelRatio(request.dRatio);
         image.fill(QColor(128, 128, 128));
+    }
     return image;
 }
 
@@ -349,22 +368,9 @@ void InspectorView::RequestFull() {
 void InspectorView::StartFull(const FullRequest& request) {
     if (m_fullThread.joinable()) m_fullThread.join();
     m_bFullRunning = true;
-    // The levels and the job as they are now: the thread draws with its own renderer.
-    auto renderer = std::make_shared<ViewRenderer>(m_renderer->Job());
-    renderer->SetInkLevels(m_renderer->Ink());
-    renderer->SetLightLevels(m_renderer->Light());
-    m_fullThread = std::thread([this, renderer, request] {
-        QImage image(request.size, QImage::Format_RGB32);
-        image.setDevicePixelRatio(request.dRatio);
-        const RenderTarget target{image.bits(), image.width(), image.height(), image.bytesPerLine(),
-                                  PixelFormat::Rgb32};
-        try {
-            if (!renderer->Render(request.view, request.plates, request.overlay, target))
-                image = QImage();
-        } catch (const std::bad_alloc&) {
-            // No room for the full picture now: the quick one stays.
-            image = QImage();
-        }
+    m_fullThread = std::thread([this, renderer = FullRenderer(), request] {
+        // A null picture (none could be drawn) leaves the quick one in place.
+        QImage image = DrawWith(*renderer, request);
         // Queued to the view's thread; the view joins this thread before it goes.
         QMetaObject::invokeMethod(
             this, [this, nSerial = request.nSerial, image] { FullDrawn(nSerial, image); },

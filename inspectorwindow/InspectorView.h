@@ -103,6 +103,10 @@ private:
     void StartFull(const FullRequest& request);
     void FullDrawn(std::uint64_t nSerial, QImage image);
     QImage DrawFull(const FullRequest& request) const;
+    // A renderer of the job with the levels it has now, for drawing on another thread.
+    std::shared_ptr<ViewRenderer> FullRenderer() const;
+    // The full picture the renderer draws for the request; null when none can be drawn.
+    static QImage DrawWith(ViewRenderer& renderer, const FullRequest& request);
 
     double DevicePixelRatio() const;
     DotScale Scale() const;

@@ -323,14 +323,14 @@ bool InspectorWindow::OpenFile(const QString& sPath, QString* psError) {
             *psError = pszRefusal ? QString::fromUtf8(pszRefusal) : tr("the file cannot be read");
         return false;
     }
-    const StoredFit fit = FitStoredInspector(*raster);
-    if (!fit.sRefusal.empty()) {
-        if (psError) *psError = QString::fromStdString(fit.sRefusal);
+    std::string sRefusal;
+    const std::optional<InspectedJob> job = FitStoredJob(raster, sRefusal);
+    if (!job) {
+        if (psError) *psError = QString::fromStdString(sRefusal);
         return false;
     }
-    raster->SetCacheBytes(fit.nCacheBytes);
     m_bOwnFile = true;
-    ShowJob(sPath, InspectedJob::FromFile(raster, fit.nOverviewRoom), -1);
+    ShowJob(sPath, *job, -1);
     QStringList files = RecentFiles();
     const QString sAbsolute = QFileInfo(sPath).absoluteFilePath();
     files.removeAll(sAbsolute);

@@ -94,10 +94,10 @@ TEST(StoredMemoryTest, AJobFourTimesTheLimitOpensAndDrawsExactlyAtOneToOne) {
             const char* pszRefusal = nullptr;
             const auto raster = StoredRaster::Open(CString(sPath.c_str()), pszRefusal);
             if (!raster) return 10;
-            const StoredFit fit = FitStoredInspector(*raster);
-            if (!fit.sRefusal.empty()) return 11;
-            raster->SetCacheBytes(fit.nCacheBytes);
-            const InspectedJob job = InspectedJob::FromFile(raster, fit.nOverviewRoom);
+            std::string sRefusal;
+            const std::optional<InspectedJob> fitted = FitStoredJob(raster, sRefusal);
+            if (!fitted) return 11;
+            const InspectedJob& job = *fitted;
             const OverviewLevels levels = BuildOverview(job, DotShader(plates, 1), {});
             if (!levels.ink || !levels.light) return 12;
             ViewRenderer renderer(job);

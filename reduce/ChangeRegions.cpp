@@ -41,8 +41,14 @@ void ChangeRegions::Union(std::uint64_t a, std::uint64_t b) {
     m_open.at(b).nParent = a;
 }
 
-void ChangeRegions::Close(const ChangeRegion& region) {
-    ++m_nCount;
+void ChangeRegions::Close(ChangeRegion region) {
+    region.nSerial = m_nCount++;
+    if (m_nRecordMost > 0) {
+        if (m_recorded.size() < m_nRecordMost)
+            m_recorded.push_back(region);
+        else
+            m_bRecordedTooMany = true;
+    }
     if (m_nKept == 0) return;
     const auto later = [](const ChangeRegion& a, const ChangeRegion& b) {
         return ListedBefore(a, b);

@@ -13,6 +13,10 @@
 struct ChangeRegion {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // inclusive
     std::uint64_t nDots = 0;
+    std::uint64_t nSerial = 0; // the order in which the plate's regions closed
+    // Set when the region is a move of what was there by (nMoveX, nMoveY).
+    bool bMoved = false;
+    int nMoveX = 0, nMoveY = 0;
 };
 
 class ChangeRegions {
@@ -28,6 +32,12 @@ public:
     };
 
     explicit ChangeRegions(std::size_t nKept) : m_nKept(nKept) {}
+
+    // Also keeps every region as it closes, up to nMost of them (for a second look).
+    void RecordAll(std::size_t nMost) { m_nRecordMost = nMost; }
+    const std::vector<ChangeRegion>& Recorded() const { return m_recorded; }
+    // Whether more regions closed than could be recorded.
+    bool RecordedTooMany() const { return m_bRecordedTooMany; }
 
     // The runs of row y (rows in order, runs in order across), possibly none.
     void AddRow(int y, std::span<const Run> runs);
@@ -55,7 +65,7 @@ private:
     };
     std::uint64_t Find(std::uint64_t nId);
     void Union(std::uint64_t a, std::uint64_t b);
-    void Close(const ChangeRegion& region);
+    void Close(ChangeRegion region);
 
     std::size_t m_nKept;
     std::uint64_t m_nNextId = 0;
@@ -63,4 +73,7 @@ private:
     std::vector<StoredRow> m_rows; // the last kReach rows with runs, oldest first
     std::unordered_map<std::uint64_t, Open> m_open;
     std::vector<ChangeRegion> m_largest; // a min-heap by size, at most m_nKept
+    std::size_t m_nRecordMost = 0;
+    std::vector<ChangeRegion> m_recorded;
+    bool m_bRecordedTooMany = false;
 };

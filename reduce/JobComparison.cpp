@@ -1,8 +1,24 @@
 #include "reduce/JobComparison.h"
 
 #include "prn/DotCodes.h"
+#include "reduce/RowDifference.h"
 
 #include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Keys that are their own values: a row that needs no turning into keys.
+const std::array<std::uint8_t, 256>& Identity() {
+    static const std::array<std::uint8_t, 256> identity = [] {
+        std::array<std::uint8_t, 256> a{};
+        std::iota(a.begin(), a.end(), 0);
+        return a;
+    }();
+    return identity;
+}
+
+} // namespace
 
 JobComparison::Side JobComparison::SideOf(const PrnHeader& h) {
     Side s;
@@ -10,14 +26,18 @@ JobComparison::Side JobComparison::SideOf(const PrnHeader& h) {
     s.nHeight = static_cast<int>(h.nHeight);
     s.nLayers = static_cast<int>(h.nColor);
     s.nBits = DotCodes::IsSupportedDepth(h.nColorBit) ? h.nColorBit : 8;
-    s.nMax = DotCodes::MaxCode(s.nBits);
-    for (unsigned v = 0; v < 256; ++v)
-        s.code[v] = DotCodes::CodeOfDot(s.nBits, static_cast<std::uint8_t>(v));
+    const unsigned nMax = DotCodes::MaxCode(s.nBits);
+    s.nMaxValue = DotCodes::ReadBackValue(s.nBits, nMax);
+    for (unsigned v = 0; v < 256; ++v) {
+        s.key[v] = static_cast<std::uint8_t>(
+            DotCodes::CodeOfDot(s.nBits, static_cast<std::uint8_t>(v)) * (255u / nMax));
+        s.bKeyIsValue = s.bKeyIsValue && s.key[v] == v;
+    }
     return s;
 }
 
-JobComparison::JobComparison(const PrnHeader& a, const PrnHeader& b, std::size_t nKeptRegions)
-    : m_a(SideOf(a)), m_b(SideOf(b)) {
+void JobComparison::CompareHeaders(const PrnHeader& a, const PrnHeader& b) {
+    m_differences.clear();
     const auto differ = [this](const char* pszWhat, long long nA, long long nB,
                                const char* pszUnit) {
         if (nA != nB)
@@ -30,58 +50,231 @@ JobComparison::JobComparison(const PrnHeader& a, const PrnHeader& b, std::size_t
     differ("height", a.nHeight, b.nHeight, " dots");
     differ("horizontal resolution", a.nDpiX, b.nDpiX, " dpi");
     differ("vertical resolution", a.nDpiY, b.nDpiY, " dpi");
-    m_nRows = std::max(m_a.nHeight, m_b.nHeight);
-    m_plates.resize(static_cast<std::size_t>(std::max(m_a.nLayers, m_b.nLayers)));
-    m_regions.assign(m_plates.size(), ChangeRegions(nKeptRegions));
 }
 
-void JobComparison::AddRow(int y, const std::uint8_t* const* ppA, const std::uint8_t* const* ppB) {
-    for (std::size_t l = 0; l < m_plates.size(); ++l) {
-        Counts& c = m_plates[l];
-        const std::uint8_t* pA = l < static_cast<std::size_t>(m_a.nLayers) ? ppA[l] : nullptr;
-        const std::uint8_t* pB = l < static_cast<std::size_t>(m_b.nLayers) ? ppB[l] : nullptr;
-        const int nWidthA = pA ? m_a.nWidth : 0;
-        const int nWidthB = pB ? m_b.nWidth : 0;
-        const int nCommon = std::min(nWidthA, nWidthB);
-        std::uint64_t nSumA = 0, nSumB = 0;
-        m_changedAt.clear();
-        for (int x = 0; x < nCommon; ++x) {
-            const unsigned ca = m_a.code[pA[x]], cb = m_b.code[pB[x]];
-            nSumA += ca;
-            nSumB += cb;
-            if (ca * m_b.nMax != cb * m_a.nMax) m_changedAt.push_back(x);
-        }
-        // Where only one job has the dot, its ink is a change.
-        for (int x = nCommon; x < nWidthA; ++x) {
-            const unsigned ca = m_a.code[pA[x]];
-            nSumA += ca;
-            if (ca != 0) m_changedAt.push_back(x);
-        }
-        for (int x = nCommon; x < nWidthB; ++x) {
-            const unsigned cb = m_b.code[pB[x]];
-            nSumB += cb;
-            if (cb != 0) m_changedAt.push_back(x);
-        }
-        c.nChanged += m_changedAt.size();
-        c.nSumA += nSumA;
-        c.nSumB += nSumB;
-        // The row's changed dots as runs of dots at most the regions' reach apart.
-        m_runs.clear();
-        for (const int x : m_changedAt) {
-            if (!m_runs.empty() && x - m_runs.back().x1 <= ChangeRegions::kReach) {
-                m_runs.back().x1 = x;
-                ++m_runs.back().nDots;
-            } else {
-                m_runs.push_back({x, x, 1});
+JobComparison::JobComparison(const PrnHeader& a, const PrnHeader& b, ComparisonOptions options)
+    : m_a(SideOf(a)), m_b(SideOf(b)), m_options(options) {
+    CompareHeaders(a, b);
+    // Where one job's value would be the other's key (values match keys at 1, 2 and 8 bits, not at
+    // 4), both are compared as keys.
+    if (m_a.nBits == m_b.nBits) m_a.bKeyIsValue = m_b.bKeyIsValue = true;
+    m_nRows = std::max(m_a.nHeight, m_b.nHeight);
+    m_nCommonWidth = std::max(m_a.nWidth, m_b.nWidth);
+    m_bPackedForm = m_a.nBits == 1 && m_b.nBits == 1;
+    const std::size_t nPlates = static_cast<std::size_t>(std::max(m_a.nLayers, m_b.nLayers));
+    m_plates.resize(nPlates);
+    m_regions.assign(nPlates, ChangeRegions(options.nKeptRegions));
+    for (ChangeRegions& regions : m_regions)
+        regions.RecordAll(options.nRecordedRegions);
+    if (m_nRows > 0 && m_nCommonWidth > 0)
+        m_search = std::make_unique<OffsetSearch>(static_cast<int>(nPlates), m_nRows, m_bPackedForm,
+                                                  m_nCommonWidth);
+    if (options.nWindow > 1 && m_nRows > 0 && m_nCommonWidth > 0)
+        m_tone = std::make_unique<ToneComparison>(static_cast<int>(nPlates), m_nRows,
+                                                  m_nCommonWidth, options.nWindow, options.dTone);
+}
+
+JobComparison::~JobComparison() = default;
+
+const std::uint8_t* JobComparison::Keys(const Side& side, const ComparedRow& row, int nWidth,
+                                        std::vector<std::uint8_t>& scratch) const {
+    const std::size_t n = static_cast<std::size_t>(nWidth);
+    if (row.bPacked) {
+        scratch.resize(std::max(scratch.size(), n));
+        for (std::size_t x = 0; x < n; ++x)
+            scratch[x] = RowDifference::BitAt(row.p, x) ? 255 : 0;
+        return scratch.data();
+    }
+    if (side.bKeyIsValue) return row.p;
+    scratch.resize(std::max(scratch.size(), n));
+    for (std::size_t x = 0; x < n; ++x)
+        scratch[x] = side.key[row.p[x]];
+    return scratch.data();
+}
+
+void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, const ComparedRow& b) {
+    Counts& c = m_plates[l];
+    const int nWidthA = a.p ? m_a.nWidth : 0;
+    const int nWidthB = b.p ? m_b.nWidth : 0;
+    const int nCommon = std::min(nWidthA, nWidthB);
+    const std::size_t nA = static_cast<std::size_t>(nWidthA),
+                      nB = static_cast<std::size_t>(nWidthB);
+    const std::size_t nC = static_cast<std::size_t>(nCommon);
+    m_changedAt.clear();
+    m_kinds.clear();
+    const auto kindOf = [](bool bInkA, bool bInkB) {
+        return bInkA && bInkB ? ChangeMap::kBoth : bInkA ? ChangeMap::kOnlyA : ChangeMap::kOnlyB;
+    };
+    if (a.p && b.p && a.bPacked && b.bPacked) {
+        RowDifference::FindDifferentBits(a.p, b.p, nC, m_changedAt);
+        RowDifference::FindSetBits(a.p, nC, nA, m_changedAt);
+        RowDifference::FindSetBits(b.p, nC, nB, m_changedAt);
+        if (m_options.pMap)
+            for (const int x : m_changedAt) {
+                const auto ux = static_cast<std::size_t>(x);
+                m_kinds.push_back(kindOf(ux < nA && RowDifference::BitAt(a.p, ux),
+                                         ux < nB && RowDifference::BitAt(b.p, ux)));
             }
-        }
-        m_regions[l].AddRow(y, m_runs);
+    } else {
+        const std::uint8_t* pKeysA = a.p ? Keys(m_a, a, nWidthA, m_scratchA) : nullptr;
+        const std::uint8_t* pKeysB = b.p ? Keys(m_b, b, nWidthB, m_scratchB) : nullptr;
+        if (nC > 0) RowDifference::FindDifferentValues(pKeysA, pKeysB, nC, m_changedAt);
+        if (pKeysA) RowDifference::FindInkedValues(pKeysA, nC, nA, m_changedAt);
+        if (pKeysB) RowDifference::FindInkedValues(pKeysB, nC, nB, m_changedAt);
+        if (m_options.pMap)
+            for (const int x : m_changedAt) {
+                const auto ux = static_cast<std::size_t>(x);
+                m_kinds.push_back(kindOf(ux < nA && pKeysA[ux], ux < nB && pKeysB[ux]));
+            }
+    }
+    const auto sum = [](const ComparedRow& row, std::size_t n) -> std::uint64_t {
+        if (!row.p) return 0;
+        return row.bPacked ? RowDifference::CountSetBits(row.p, n) * 255
+                           : RowDifference::SumValues(row.p, n);
+    };
+    c.nSumA += sum(a, nA);
+    c.nSumB += sum(b, nB);
+    c.nDotChanged += m_changedAt.size();
+    if (!m_tone) {
+        c.nChanged += m_changedAt.size();
+        AddChanges(l, y);
     }
 }
 
+void JobComparison::AddChanges(std::size_t l, int y) {
+    // The row's changed dots as runs of dots at most the regions' reach apart.
+    m_runs.clear();
+    for (const int x : m_changedAt) {
+        if (!m_runs.empty() && x - m_runs.back().x1 <= ChangeRegions::kReach) {
+            m_runs.back().x1 = x;
+            ++m_runs.back().nDots;
+        } else {
+            m_runs.push_back({x, x, 1});
+        }
+    }
+    m_regions[l].AddRow(y, m_runs);
+    if (m_options.pMap) m_options.pMap->Mark(y, m_changedAt, m_kinds);
+}
+
+void JobComparison::AddRow(int y, const ComparedRow* pA, const ComparedRow* pB) {
+    const ComparedRow none;
+    const auto rowOf = [&](const Side& side, const ComparedRow* p, std::size_t l) {
+        return l < static_cast<std::size_t>(side.nLayers) && y < side.nHeight ? p[l] : none;
+    };
+    for (std::size_t l = 0; l < m_plates.size(); ++l)
+        ComparePlate(l, y, rowOf(m_a, pA, l), rowOf(m_b, pB, l));
+    if (m_search && m_search->NeedsRow(y))
+        for (std::size_t l = 0; l < m_plates.size(); ++l) {
+            Shiftable(true, rowOf(m_a, pA, l), m_search->RowOfA(static_cast<int>(l), y));
+            Shiftable(false, rowOf(m_b, pB, l), m_search->RowOfB(static_cast<int>(l), y));
+        }
+    if (m_search) m_search->RowDone(y);
+    if (!m_tone) return;
+    std::vector<std::uint8_t>& keysA = m_toneKeysA;
+    std::vector<std::uint8_t>& keysB = m_toneKeysB;
+    keysA.resize(static_cast<std::size_t>(m_nCommonWidth));
+    keysB.resize(static_cast<std::size_t>(m_nCommonWidth));
+    for (std::size_t l = 0; l < m_plates.size(); ++l) {
+        const auto fill = [&](const Side& side, const ComparedRow& row,
+                              std::vector<std::uint8_t>& scratch, std::vector<std::uint8_t>& keys) {
+            std::fill(keys.begin(), keys.end(), 0);
+            if (row.p)
+                std::copy_n(Keys(side, row, side.nWidth, scratch), side.nWidth, keys.begin());
+        };
+        fill(m_a, rowOf(m_a, pA, l), m_scratchA, keysA);
+        fill(m_b, rowOf(m_b, pB, l), m_scratchB, keysB);
+        m_tone->AddRow(static_cast<int>(l), y, keysA.data(), keysB.data());
+    }
+    for (int yc; (yc = m_tone->NextCentre(y, false)) >= 0;)
+        for (std::size_t l = 0; l < m_plates.size(); ++l) {
+            m_changedAt.clear();
+            m_moreInA.clear();
+            m_tone->ChangedAt(static_cast<int>(l), yc, m_changedAt, m_moreInA);
+            m_kinds.assign(m_moreInA.size(), ChangeMap::kOnlyB);
+            for (std::size_t i = 0; i < m_moreInA.size(); ++i)
+                if (m_moreInA[i]) m_kinds[i] = ChangeMap::kOnlyA;
+            m_plates[l].nChanged += m_changedAt.size();
+            AddChanges(l, yc);
+        }
+}
+
 void JobComparison::Finish() {
+    if (m_tone)
+        for (int yc; (yc = m_tone->NextCentre(m_nRows, true)) >= 0;)
+            for (std::size_t l = 0; l < m_plates.size(); ++l) {
+                m_changedAt.clear();
+                m_moreInA.clear();
+                m_tone->ChangedAt(static_cast<int>(l), yc, m_changedAt, m_moreInA);
+                m_kinds.assign(m_moreInA.size(), ChangeMap::kOnlyB);
+                for (std::size_t i = 0; i < m_moreInA.size(); ++i)
+                    if (m_moreInA[i]) m_kinds[i] = ChangeMap::kOnlyA;
+                m_plates[l].nChanged += m_changedAt.size();
+                AddChanges(l, yc);
+            }
     for (ChangeRegions& regions : m_regions)
         regions.Finish();
+    if (m_search) m_search->Finish();
+}
+
+void JobComparison::Shiftable(bool bA, const ComparedRow& row, ShiftableRow& out) {
+    const Side& side = bA ? m_a : m_b;
+    if (!row.p) {
+        out.SetBlank();
+    } else if (row.bPacked && m_bPackedForm) {
+        out.SetPacked(row.p, side.nWidth);
+    } else {
+        const std::uint8_t* pKeys = Keys(side, row, side.nWidth, bA ? m_scratchA : m_scratchB);
+        out.SetValues(pKeys, side.nWidth, Identity().data());
+    }
+}
+
+std::optional<ShiftedComparison> JobComparison::SecondPass(int nMaxMove) const {
+    std::vector<ShiftedComparison::Plate> plates(m_plates.size());
+    bool bNeeded = false;
+    for (std::size_t l = 0; l < m_plates.size(); ++l) {
+        const std::array<int, 2> offset = Offset(l);
+        if (offset[0] != 0 || offset[1] != 0) plates[l].offset = offset;
+        if (nMaxMove > 0) plates[l].regions = m_regions[l].Recorded();
+        bNeeded = bNeeded || plates[l].offset || !plates[l].regions.empty();
+    }
+    if (!bNeeded) return std::nullopt;
+    return ShiftedComparison({m_a.nWidth, m_a.nHeight}, {m_b.nWidth, m_b.nHeight}, m_bPackedForm,
+                             m_nCommonWidth, std::move(plates), nMaxMove);
+}
+
+void JobComparison::Adopt(const ShiftedComparison& second) {
+    for (std::size_t l = 0; l < m_plates.size(); ++l) {
+        Counts& c = m_plates[l];
+        const std::array<int, 2> offset = Offset(l);
+        if (offset[0] != 0 || offset[1] != 0) {
+            // The sample can favour a shift that, counted over every dot, does no better than
+            // none: then none it is.
+            const std::uint64_t nAfter = second.ChangedAfterOffset(static_cast<int>(l));
+            if (nAfter < c.nDotChanged)
+                c.nAfterOffset = nAfter;
+            else
+                c.bOffsetRefuted = true;
+        }
+        const std::vector<ChangeRegion>& recorded = m_regions[l].Recorded();
+        c.moves.assign(recorded.size(), std::nullopt);
+        c.nMoved = 0;
+        if (!second.NeedsPlate(static_cast<int>(l))) continue;
+        for (std::size_t n = 0; n < recorded.size(); ++n)
+            if ((c.moves[n] = second.MoveOf(static_cast<int>(l), n))) c.nMoved += recorded[n].nDots;
+    }
+}
+
+std::array<int, 2> JobComparison::Offset(std::size_t l) const {
+    const Counts& c = m_plates[l];
+    // Nothing changed where the jobs lie, or one job has no ink on the plate: no shift does better.
+    if (!m_search || c.bOffsetRefuted || c.nDotChanged == 0 || c.nSumA == 0 || c.nSumB == 0)
+        return {0, 0};
+    return m_search->Offset(static_cast<int>(l));
+}
+
+bool JobComparison::RecordedTooMany() const {
+    return std::any_of(m_regions.begin(), m_regions.end(),
+                       [](const ChangeRegions& r) { return r.RecordedTooMany(); });
 }
 
 std::vector<PlateComparison> JobComparison::Plates() const {
@@ -92,14 +285,23 @@ std::vector<PlateComparison> JobComparison::Plates() const {
     for (std::size_t l = 0; l < m_plates.size(); ++l) {
         const Counts& c = m_plates[l];
         PlateComparison p;
-        p.nChanged = c.nChanged;
-        p.dChangedShare = dLarger > 0 ? static_cast<double>(c.nChanged) / dLarger * 100 : 0;
+        p.nMoved = c.nMoved;
+        p.nChanged = c.nChanged - c.nMoved;
+        p.dChangedShare = dLarger > 0 ? static_cast<double>(p.nChanged) / dLarger * 100 : 0;
         if (l < static_cast<std::size_t>(m_a.nLayers) && dAreaA > 0)
-            p.dInkA = static_cast<double>(c.nSumA) / dAreaA / m_a.nMax * 100;
+            p.dInkA = static_cast<double>(c.nSumA) / dAreaA / m_a.nMaxValue * 100;
         if (l < static_cast<std::size_t>(m_b.nLayers) && dAreaB > 0)
-            p.dInkB = static_cast<double>(c.nSumB) / dAreaB / m_b.nMax * 100;
+            p.dInkB = static_cast<double>(c.nSumB) / dAreaB / m_b.nMaxValue * 100;
+        if (c.nAfterOffset) p.offset = Offset(l);
+        p.nChangedAfterOffset = c.nAfterOffset.value_or(c.nDotChanged);
         p.nRegions = m_regions[l].Count();
         p.regions = m_regions[l].Largest();
+        for (ChangeRegion& r : p.regions)
+            if (r.nSerial < c.moves.size() && c.moves[r.nSerial]) {
+                r.bMoved = true;
+                r.nMoveX = (*c.moves[r.nSerial])[0];
+                r.nMoveY = (*c.moves[r.nSerial])[1];
+            }
         plates.push_back(p);
     }
     return plates;
@@ -108,6 +310,6 @@ std::vector<PlateComparison> JobComparison::Plates() const {
 std::uint64_t JobComparison::ChangedDots() const {
     std::uint64_t n = 0;
     for (const Counts& c : m_plates)
-        n += c.nChanged;
+        n += c.nChanged - c.nMoved;
     return n;
 }

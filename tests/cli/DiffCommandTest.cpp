@@ -188,8 +188,10 @@ TEST_F(DiffTroubleTest, RegionsAreListedLargestFirstWithTheirBoxes) {
     const CliResult r = Run({"diff", "a.prn", "b.prn", "--json"});
     EXPECT_EQ(r.nStatus, 1);
     EXPECT_NE(r.sOut.find("\"region_count\": 2, \"regions\": [{\"x\": 10, \"y\": 20, \"w\": 6, "
-                          "\"h\": 4, \"changed_dots\": 24}, {\"x\": 70, \"y\": 55, \"w\": 1, "
-                          "\"h\": 1, \"changed_dots\": 1}]"),
+                          "\"h\": 4, \"x_mm\": 0.353, \"y_mm\": 0.706, \"w_mm\": 0.212, "
+                          "\"h_mm\": 0.141, \"changed_dots\": 24}, {\"x\": 70, \"y\": 55, "
+                          "\"w\": 1, \"h\": 1, \"x_mm\": 2.469, \"y_mm\": 1.940, "
+                          "\"w_mm\": 0.035, \"h_mm\": 0.035, \"changed_dots\": 1}]"),
               std::string::npos)
         << r.sOut;
     const CliResult one = Run({"diff", "a.prn", "b.prn", "--json", "--regions", "1"});

@@ -1,0 +1,85 @@
+#include "reduce/OffsetSearch.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+OffsetSearch::OffsetSearch(int nPlates, int nRows, bool bPacked, int nCommonWidth)
+    : m_nPlates(nPlates), m_nRows(nRows) {
+    const int nSamples = std::min(nRows, std::max(64, (nRows + 999) / 1000));
+    for (int k = 0; k < nSamples; ++k)
+        m_samples.push_back(static_cast<int>((2 * static_cast<std::int64_t>(k) + 1) * nRows /
+                                             (2 * static_cast<std::int64_t>(nSamples))));
+    m_ring.resize(static_cast<std::size_t>(nPlates) * kSide);
+    for (Pair& pair : m_ring) {
+        pair.a.Prepare(bPacked, nCommonWidth);
+        pair.b.Prepare(bPacked, nCommonWidth);
+    }
+    m_blank.Prepare(bPacked, nCommonWidth);
+    m_counts.assign(static_cast<std::size_t>(nPlates) * kSide * kSide, 0);
+}
+
+bool OffsetSearch::NeedsRow(int y) const {
+    // The first sample whose window has not yet passed y.
+    for (std::size_t k = m_nNextSample; k < m_samples.size(); ++k) {
+        if (m_samples[k] + kMaxShift < y) continue;
+        return m_samples[k] - kMaxShift <= y;
+    }
+    return false;
+}
+
+OffsetSearch::Pair& OffsetSearch::Slot(int nPlate, int y) {
+    Pair& pair =
+        m_ring[static_cast<std::size_t>(nPlate) * kSide + static_cast<std::size_t>(y % kSide)];
+    pair.y = y;
+    return pair;
+}
+
+const ShiftableRow* OffsetSearch::RowOfBAt(int nPlate, int y) const {
+    if (y < 0 || y >= m_nRows) return &m_blank;
+    const Pair& pair =
+        m_ring[static_cast<std::size_t>(nPlate) * kSide + static_cast<std::size_t>(y % kSide)];
+    return pair.y == y ? &pair.b : &m_blank;
+}
+
+void OffsetSearch::Count(int nSample) {
+    const int y = m_samples[static_cast<std::size_t>(nSample)];
+    for (int p = 0; p < m_nPlates; ++p) {
+        const Pair& row =
+            m_ring[static_cast<std::size_t>(p) * kSide + static_cast<std::size_t>(y % kSide)];
+        const ShiftableRow& a = row.y == y ? row.a : m_blank;
+        std::uint64_t* pCounts = &m_counts[static_cast<std::size_t>(p) * kSide * kSide];
+        for (int dy = -kMaxShift; dy <= kMaxShift; ++dy) {
+            const ShiftableRow& b = *RowOfBAt(p, y + dy);
+            for (int dx = -kMaxShift; dx <= kMaxShift; ++dx)
+                pCounts[(dy + kMaxShift) * kSide + dx + kMaxShift] +=
+                    ShiftableRow::CountDifferent(a, b, dx);
+        }
+    }
+}
+
+void OffsetSearch::RowDone(int y) {
+    while (m_nNextSample < m_samples.size() && m_samples[m_nNextSample] + kMaxShift <= y)
+        Count(static_cast<int>(m_nNextSample++));
+}
+
+void OffsetSearch::Finish() {
+    while (m_nNextSample < m_samples.size())
+        Count(static_cast<int>(m_nNextSample++));
+}
+
+std::array<int, 2> OffsetSearch::Offset(int nPlate) const {
+    const std::uint64_t* pCounts = &m_counts[static_cast<std::size_t>(nPlate) * kSide * kSide];
+    std::array<int, 2> best{0, 0};
+    std::uint64_t nBest = pCounts[kMaxShift * kSide + kMaxShift];
+    for (int dy = -kMaxShift; dy <= kMaxShift; ++dy)
+        for (int dx = -kMaxShift; dx <= kMaxShift; ++dx) {
+            const std::uint64_t n = pCounts[(dy + kMaxShift) * kSide + dx + kMaxShift];
+            const int nDistance = std::abs(dx) + std::abs(dy);
+            const int nBestDistance = std::abs(best[0]) + std::abs(best[1]);
+            if (n < nBest || (n == nBest && nDistance < nBestDistance)) {
+                nBest = n;
+                best = {dx, dy};
+            }
+        }
+    return best;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Finds, per plate, the whole-dot shift (dx, dy), each within +-kMaxShift, that leaves the
+// fewest dots changed when B's dot (x + dx, y + dy) is matched with A's dot (x, y): every shift is
+// tried on a fixed sample of rows spread over the plate (at least 1/1000 of them and at least 64),
+// each sampled row of A against the rows of B around it, as the rows come in one pass. Ties go
+// to (0, 0), then to the smallest |dx| + |dy|.
+#include "reduce/ShiftableRow.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class OffsetSearch {
+public:
+    static constexpr int kMaxShift = ShiftableRow::kMaxShift;
+    static constexpr int kSide = 2 * kMaxShift + 1;
+
+    // nRows rows in all (the taller job's), rows prepared as ShiftableRow::Prepare has it.
+    OffsetSearch(int nPlates, int nRows, bool bPacked, int nCommonWidth);
+
+    // Whether row y (rows in order) is to be handed over: it is near a sampled row.
+    bool NeedsRow(int y) const;
+    // Where row y of plate nPlate of each job goes, when NeedsRow(y).
+    ShiftableRow& RowOfA(int nPlate, int y) { return Slot(nPlate, y).a; }
+    ShiftableRow& RowOfB(int nPlate, int y) { return Slot(nPlate, y).b; }
+    // Row y has been handed over (or was not needed): the samples it completes are counted.
+    void RowDone(int y);
+    // After the last row: counts the samples still waiting.
+    void Finish();
+
+    // The shift that leaves the fewest changed dots on the sampled rows.
+    std::array<int, 2> Offset(int nPlate) const;
+    // The sampled rows, in order.
+    const std::vector<int>& SampledRows() const { return m_samples; }
+
+private:
+    struct Pair {
+        ShiftableRow a, b;
+        int y = -1; // the row the pair holds
+    };
+    Pair& Slot(int nPlate, int y);
+    const ShiftableRow* RowOfBAt(int nPlate, int y) const;
+    void Count(int nSample);
+
+    int m_nPlates;
+    int m_nRows;
+    std::vector<int> m_samples;
+    std::size_t m_nNextSample = 0; // the first sample not yet counted
+    std::vector<Pair> m_ring;      // kSide rows a plate
+    ShiftableRow m_blank;
+    // Changed dots per plate and shift: [plate][dy + kMaxShift][dx + kMaxShift].
+    std::vector<std::uint64_t> m_counts;
+};

@@ -1,0 +1,96 @@
+#include "reduce/ShiftableRow.h"
+
+#include "reduce/RowDifference.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+void ShiftableRow::Prepare(bool bPacked, int nCommonWidth) {
+    m_bPacked = bPacked;
+    m_nWidth = nCommonWidth;
+    if (bPacked) {
+        m_nWords = (nCommonWidth + 63) / 64;
+        m_words.assign(static_cast<std::size_t>(m_nWords + 2 * kMarginWords), 0);
+        m_keys.clear();
+    } else {
+        m_nWords = 0;
+        m_keys.assign(static_cast<std::size_t>(nCommonWidth + 2 * kMarginKeys), 0);
+        m_words.clear();
+    }
+}
+
+void ShiftableRow::SetBlank() {
+    std::fill(m_words.begin(), m_words.end(), 0);
+    std::fill(m_keys.begin(), m_keys.end(), 0);
+}
+
+void ShiftableRow::SetPacked(const std::uint8_t* pBytes, int nDots) {
+    SetBlank();
+    nDots = std::min(nDots, m_nWidth);
+    const std::size_t nBytes = (static_cast<std::size_t>(nDots) + 7) / 8;
+    std::uint64_t* pWords = m_words.data() + kMarginWords;
+    for (std::size_t i = 0; i < nBytes; i += 8) {
+        std::uint8_t bytes[8] = {};
+        std::memcpy(bytes, pBytes + i, std::min<std::size_t>(8, nBytes - i));
+        std::uint64_t w;
+        std::memcpy(&w, bytes, 8);
+        pWords[i / 8] = __builtin_bswap64(w);
+    }
+    // Padding bits beyond the last dot are not dots.
+    if (nDots % 64) pWords[nDots / 64] &= ~std::uint64_t{0} << (64 - nDots % 64);
+}
+
+void ShiftableRow::SetValues(const std::uint8_t* pValues, int nDots,
+                             const std::uint8_t* pKeyOfValue) {
+    nDots = std::min(nDots, m_nWidth);
+    if (m_bPacked) {
+        // Rows of one bit a dot that came decoded: an inked dot is a set bit.
+        SetBlank();
+        std::uint64_t* pWords = m_words.data() + kMarginWords;
+        for (int x = 0; x < nDots; ++x)
+            if (pKeyOfValue[pValues[x]]) pWords[x / 64] |= std::uint64_t{1} << (63 - x % 64);
+        return;
+    }
+    std::uint8_t* pKeys = m_keys.data() + kMarginKeys;
+    for (int x = 0; x < nDots; ++x)
+        pKeys[x] = pKeyOfValue[pValues[x]];
+    std::fill(pKeys + nDots, pKeys + m_nWidth, 0);
+}
+
+std::uint64_t ShiftableRow::CountDifferent(const ShiftableRow& a, const ShiftableRow& b, int dx) {
+    if (!a.m_bPacked) {
+        // Over x in [-kMaxShift, width + kMaxShift): a's blank margin, b's reached at any shift.
+        const std::uint8_t* pA = a.m_keys.data() + kMarginKeys - kMaxShift;
+        const std::uint8_t* pB = b.m_keys.data() + kMarginKeys - kMaxShift + dx;
+        return RowDifference::CountDifferentValues(
+            pA, pB, static_cast<std::size_t>(a.m_nWidth) + 2 * kMaxShift);
+    }
+    // Over words [-1, nWords]: b's word at dot 64w + dx is made of its words j and j + 1.
+    const int nJ = dx >= 0 ? 0 : -1;
+    const int nShift = dx >= 0 ? dx : 64 + dx;
+    std::uint64_t nDifferent = 0;
+    for (int w = -1; w <= a.m_nWords; ++w) {
+        const int j = w + nJ;
+        const std::uint64_t nB =
+            nShift == 0 ? b.Word(j) : (b.Word(j) << nShift) | (b.Word(j + 1) >> (64 - nShift));
+        nDifferent += static_cast<std::uint64_t>(std::popcount(a.Word(w) ^ nB));
+    }
+    return nDifferent;
+}
+
+std::uint8_t ShiftableRow::At(int x) const {
+    if (x < -kMaxShift * 2 || x >= m_nWidth + kMaxShift * 2) return 0;
+    if (!m_bPacked) return m_keys[static_cast<std::size_t>(x + kMarginKeys)];
+    if (x < 0 || x >= m_nWidth) return 0;
+    return static_cast<std::uint8_t>((Word(x / 64) >> (63 - x % 64)) & 1u);
+}
+
+bool ShiftableRow::SameOver(const ShiftableRow& a, const ShiftableRow& b, int dx, int x0, int x1,
+                            int nWidthB) {
+    const int nFrom = std::max(x0, -dx);
+    const int nTo = std::min(x1, nWidthB - 1 - dx);
+    for (int x = nFrom; x <= nTo; ++x)
+        if (a.At(x) != b.At(x + dx)) return false;
+    return true;
+}

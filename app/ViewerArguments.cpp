@@ -21,6 +21,10 @@ const OptionSpec kOptions[] = {
     {"goto", 0, true, "X,Y[,W,H]",
      "with --inspect: centre dot X,Y at one dot per pixel, or fit the rectangle of W x H dots "
      "whose top-left dot is X,Y"},
+    {"compare", 0, true, "B.prn",
+     "with --inspect: compare the job with B.prn in one view (B flips between them, D shows the "
+     "difference, N and Shift+N step through the changed regions)",
+     ValueCompletion::kPrnFile},
     {"desktop",
      0,
      false,
@@ -32,9 +36,9 @@ const OptionSpec kOptions[] = {
 };
 // What each option of kOptions asks for.
 constexpr ViewerArguments::Action kActions[] = {
-    ViewerArguments::Action::kRun,     ViewerArguments::Action::kRun,
-    ViewerArguments::Action::kRun,     ViewerArguments::Action::kHelp,
-    ViewerArguments::Action::kVersion,
+    ViewerArguments::Action::kRun,  ViewerArguments::Action::kRun,
+    ViewerArguments::Action::kRun,  ViewerArguments::Action::kRun,
+    ViewerArguments::Action::kHelp, ViewerArguments::Action::kVersion,
 };
 static_assert(std::size(kActions) == std::size(kOptions));
 
@@ -98,6 +102,13 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
     bool bOptionsEnded = false;
     bool bFileIsInspected = false; // the next word is --inspect's file
     bool bGotoFollows = false;     // the next word is --goto's value
+    bool bCompareFollows = false;  // the next word is --compare's file
+    const auto setCompare = [&result](const std::string& sFile) -> std::optional<ViewerArguments> {
+        if (!result.sCompareFile.empty()) return UsageError("'--compare' given twice");
+        if (sFile.empty()) return UsageError("option '--compare' needs a file");
+        result.sCompareFile = sFile;
+        return std::nullopt;
+    };
     const auto setGoto = [&result](const std::string& sValue) -> std::optional<ViewerArguments> {
         if (result.gotoTarget) return UsageError("'--goto' given twice");
         result.gotoTarget = ParseGoto(sValue);
@@ -110,6 +121,11 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
         if (bGotoFollows) {
             bGotoFollows = false;
             if (auto error = setGoto(sWord)) return *error;
+            continue;
+        }
+        if (bCompareFollows) {
+            bCompareFollows = false;
+            if (auto error = setCompare(sWord)) return *error;
             continue;
         }
         if (bFileIsInspected) {
@@ -141,6 +157,14 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
             result.bDesktop = true;
             continue;
         }
+        if (!bOptionsEnded && sWord == "--compare") {
+            bCompareFollows = true;
+            continue;
+        }
+        if (!bOptionsEnded && sWord.rfind("--compare=", 0) == 0) {
+            if (auto error = setCompare(sWord.substr(10))) return *error;
+            continue;
+        }
         if (!bOptionsEnded && sWord == "--goto") {
             bGotoFollows = true;
             continue;
@@ -158,6 +182,9 @@ ViewerArguments ViewerArguments::Parse(std::span<const std::string> words) {
     }
     if (bFileIsInspected) return UsageError("option '--inspect' needs a file");
     if (bGotoFollows) return UsageError("option '--goto' needs X,Y or X,Y,W,H");
+    if (bCompareFollows) return UsageError("option '--compare' needs a file");
+    if (!result.sCompareFile.empty() && !result.bInspect)
+        return UsageError("option '--compare' is for the inspector alone: use it with --inspect");
     if (result.gotoTarget && !result.bInspect)
         return UsageError("option '--goto' is for the inspector alone: use it with --inspect");
     // The inspector alone has no default file to fall back on.
@@ -172,7 +199,7 @@ std::span<const OptionSpec> ViewerArguments::Options() {
 
 std::string ViewerArguments::HelpText() {
     return "Usage: tintarium [FILE.prn]\n"
-           "       tintarium --inspect FILE.prn [--goto X,Y[,W,H]]\n"
+           "       tintarium --inspect FILE.prn [--compare B.prn] [--goto X,Y[,W,H]]\n"
            "\n"
            "Shows a \".prn\" print raster: its ink layers one by one, or all four together as\n"
            "the colour composite, fitted to the window. Layers 0, 1, 2, 3 are shown as cyan,\n"
@@ -192,12 +219,19 @@ std::string ViewerArguments::HelpText() {
            "or rectangle reaching past the job is cut to it, and a rectangle wholly outside is\n"
            "a usage error.\n"
            "\n"
+           "--compare shows FILE.prn (A) and B.prn locked in one view, at the same zoom and\n"
+           "place, aligned at their top-left dot: B flips between them, D shows per plate what\n"
+           "is only in A, only in B or changed (codes of different depths compared in ink),\n"
+           "marked at any zoom, and N or Shift+N fits the next or previous region of changed\n"
+           "dots. --goto then counts in the size of both jobs together, so that the commands\n"
+           "tintarium-cli diff prints open on its regions.\n"
+           "\n"
            "Options:\n" +
            OptionRows(kOptions) +
            "\n"
            "Exit status: 0 when the window is closed or after --help and --version; 1 when\n"
-           "the inspector alone cannot read its file; 2 when the command line is wrong (also\n"
-           "when --goto lies wholly outside the job).\n";
+           "the inspector alone cannot read its file (or the file to compare); 2 when the\n"
+           "command line is wrong (also when --goto lies wholly outside the job).\n";
 }
 
 std::string ViewerArguments::VersionText() {

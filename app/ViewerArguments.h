@@ -23,6 +23,8 @@ struct ViewerArguments {
     // --goto X,Y[,W,H] (with --inspect): the dot to centre at one dot per device pixel (W and H
     // 0), or the rectangle of dots to fit, its top-left dot first.
     std::optional<std::array<std::int64_t, 4>> gotoTarget;
+    // --compare FILE (with --inspect): the job to compare with the inspected one in one view.
+    std::string sCompareFile;
     // Why the command line cannot be acted on (kUsageError only).
     std::string sError;
 

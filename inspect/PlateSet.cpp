@@ -90,3 +90,25 @@ bool PlateSet::IsFourColourComposite() const {
 bool PlateSet::ShowsGrey() const {
     return m_bGrey && Visible().size() == 1;
 }
+
+PlateSet PlateSet::ForLayers(int nLayers) const {
+    PlateSet plates(nLayers, m_order);
+    plates.m_bGrey = m_bGrey;
+    for (int i = 0; i < std::min(Count(), plates.Count()); ++i) {
+        plates.m_plates[static_cast<std::size_t>(i)] = m_plates[static_cast<std::size_t>(i)];
+    }
+    if (m_solo && *m_solo < plates.Count()) {
+        plates.m_solo = m_solo;
+    } else if (m_solo) {
+        for (Plate& plate : plates.m_plates)
+            plate.bEnabled = false;
+    }
+    return plates;
+}
+
+std::uint32_t PlateSet::VisibleMask() const {
+    std::uint32_t nMask = 0;
+    for (const int n : Visible())
+        nMask |= 1u << n;
+    return nMask;
+}

@@ -47,6 +47,13 @@ public:
     // True when one plate is visible and grey mode is on.
     bool ShowsGrey() const;
 
+    // The same plates for a job of nLayers layers: order, colours, grey mode and which plates
+    // are on carry over; a plate this set lacks is on, and a plate shown alone that the job
+    // lacks leaves none visible.
+    PlateSet ForLayers(int nLayers) const;
+    // Bit p set for each visible plate p.
+    std::uint32_t VisibleMask() const;
+
     // Changes with every setting that changes the picture, so that cached pictures can tell.
     std::uint64_t Revision() const { return m_nRevision; }
 

@@ -278,6 +278,9 @@ void ViewRenderer::DrawRect(const ViewGeometry& view, const DotShader& shader,
         DrawDots(view, shader, overlay, nWindow, target, rect);
     else
         DrawReduced(view, shader, overlay, nWindow, target, rect);
+    if (m_difference)
+        m_difference->Draw(view, m_nDifferencePlates, target, rect.x0, rect.y0, rect.x1, rect.y1,
+                           m_differenceScratch);
 }
 
 void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,

@@ -4,6 +4,7 @@
 // blocks), from the overview levels below it (each pixel the area-weighted mean of the light of
 // the dots it covers), with the total-ink overlay and, at 8 pixels per dot and above, a grid on
 // the dot boundaries.
+#include "inspect/DifferenceMarks.h"
 #include "inspect/FixedTaps.h"
 #include "inspect/InspectedJob.h"
 #include "inspect/Overview.h"
@@ -45,6 +46,16 @@ public:
     }
     const std::shared_ptr<const InkLevels>& Ink() const { return m_ink; }
     const std::shared_ptr<const LightLevels>& Light() const { return m_light; }
+    // The difference of two jobs drawn over the picture, for the plates of nPlateMask (bit p for
+    // plate p, which may lie beyond this job's layers); none with null.
+    void SetDifference(std::shared_ptr<const DifferenceMarks> marks, std::uint32_t nPlateMask) {
+        if (marks == m_difference && nPlateMask == m_nDifferencePlates) return;
+        m_difference = std::move(marks);
+        m_nDifferencePlates = nPlateMask;
+        ++m_nLevelsChanges;
+    }
+    const std::shared_ptr<const DifferenceMarks>& Difference() const { return m_difference; }
+    std::uint32_t DifferencePlates() const { return m_nDifferencePlates; }
     // The colour around the job.
     void SetBackground(Rgb8 colour) { m_background = colour; }
     // Quick: a job read from its file is drawn only from what is cheap to have (the overview
@@ -151,6 +162,9 @@ private:
     InspectedJob m_job;
     std::shared_ptr<const InkLevels> m_ink;
     std::shared_ptr<const LightLevels> m_light;
+    std::shared_ptr<const DifferenceMarks> m_difference;
+    std::uint32_t m_nDifferencePlates = 0;
+    DifferenceMarks::Scratch m_differenceScratch;
     Rgb8 m_background{128, 128, 128};
     bool m_bApproximate = false;
     bool m_bShifted = false;

@@ -1,5 +1,6 @@
 #include "inspectorwindow/InspectorStartup.h"
 
+#include "inspect/ComparisonFit.h"
 #include "inspect/Overview.h"
 #include "inspectorwindow/InspectorView.h"
 #include "inspectorwindow/InspectorWindow.h"
@@ -178,9 +179,23 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
                       MB_OK | MB_ICONWARNING);
         return 1;
     }
+    // Compared, both files are opened and fitted together, and --goto counts in both jobs' size.
+    std::optional<ComparedJobs> compared;
+    if (!start.sCompareFile.empty()) {
+        std::string sError;
+        compared = OpenComparedJobs(sPath, start.sCompareFile, 0, sError);
+        if (!compared) {
+            AfxMessageBox(CString(sError), MB_OK | MB_ICONWARNING);
+            return 1;
+        }
+    }
+    const int nWidth =
+        compared ? std::max(compared->a.Width(), compared->b.Width()) : raster->Width();
+    const int nHeight =
+        compared ? std::max(compared->a.Height(), compared->b.Height()) : raster->Height();
     std::optional<std::array<std::int64_t, 4>> target;
     if (start.gotoTarget) {
-        target = CutGotoTarget(*start.gotoTarget, raster->Width(), raster->Height());
+        target = CutGotoTarget(*start.gotoTarget, nWidth, nHeight);
         if (!target) {
             const auto& t = *start.gotoTarget;
             std::fprintf(
@@ -189,12 +204,13 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
                 "Try 'tintarium --help'.\n",
                 static_cast<long long>(t[0]), static_cast<long long>(t[1]),
                 t[2] > 0 ? ("," + std::to_string(t[2]) + "," + std::to_string(t[3])).c_str() : "",
-                raster->Width(), raster->Height());
+                nWidth, nHeight);
             return 2;
         }
     }
     std::string sMemoryRefusal;
-    const std::optional<InspectedJob> job = FitStoredJob(raster, sMemoryRefusal);
+    const std::optional<InspectedJob> job =
+        compared ? std::optional<InspectedJob>(compared->a) : FitStoredJob(raster, sMemoryRefusal);
     if (!job) {
         AfxMessageBox(CString(sMemoryRefusal), MB_OK | MB_ICONWARNING);
         return 1;
@@ -207,7 +223,11 @@ int RunInspectorAlone(const std::string& sPath, const char* pszProgram,
     QApplication::setQuitOnLastWindowClosed(true);
     InstallInspectorTranslation();
     InspectorWindow window;
-    window.ShowJob(QString::fromStdString(sPath), *job, -1);
+    if (compared)
+        window.ShowComparison(QString::fromStdString(sPath), *compared,
+                              QString::fromStdString(start.sCompareFile));
+    else
+        window.ShowJob(QString::fromStdString(sPath), *job, -1);
     if (start.nDialogNeeded > 0)
         window.SetNote(InspectorWindow::tr("The main window did not open this job: its decoded "
                                            "layers need %1 and %2 is available. The inspector "

@@ -23,6 +23,8 @@ struct InspectorStart {
     // The dot (X, Y) to centre at one dot per device pixel (W and H 0), or the rectangle of W x H
     // dots whose top-left dot is (X, Y) to fit; cut to the job.
     std::optional<std::array<std::int64_t, 4>> gotoTarget;
+    // --compare FILE: the job to compare with the inspected one, in one view.
+    std::string sCompareFile;
     // Set when the main window did not open the job: what its decoded layers need and the
     // memory there was, which the status bar says.
     std::uint64_t nDialogNeeded = 0;
@@ -30,6 +32,8 @@ struct InspectorStart {
 };
 
 // Opens the file and shows the inspector alone until it is closed; the dots stay in the file.
+// With a file to compare, both are opened and fitted together; one that cannot be opened is named
+// in the message.
 // A file that cannot be opened has its reader's message written to standard error (or the
 // memory check's) and gives 1; a --goto wholly outside the job gives 2 with a message naming
 // the job's size; otherwise the window's exit status.

@@ -35,9 +35,8 @@ InspectorView::InspectorView(QWidget* pParent) : QAbstractScrollArea(pParent) {
 void InspectorView::ReportHover() {
     if (!m_hover || !m_renderer) return;
     const QPointF dot = DotAt(*m_hover);
-    const InspectedJob& job = m_renderer->Job();
     const bool bInside =
-        dot.x() >= 0 && dot.y() >= 0 && dot.x() < job.Width() && dot.y() < job.Height();
+        dot.x() >= 0 && dot.y() >= 0 && dot.x() < ExtentWidth() && dot.y() < ExtentHeight();
     emit CursorOverDot(bInside ? std::optional<QPointF>(dot) : std::nullopt);
 }
 
@@ -56,6 +55,7 @@ void InspectorView::SetRenderer(std::shared_ptr<ViewRenderer> renderer) {
     // From a file, the view answers every input with what is quick to draw and draws the full
     // picture in the background.
     if (m_renderer) m_renderer->SetQuick(m_renderer->Job().IsStored());
+    m_extent.reset();
     Changed();
     const int nLayers = m_renderer ? m_renderer->Job().LayerCount() : 4;
     if (m_plates.Count() != nLayers) {
@@ -67,6 +67,46 @@ void InspectorView::SetRenderer(std::shared_ptr<ViewRenderer> renderer) {
     m_selection.reset();
     emit SelectionChanged(m_selection);
     ZoomToFit();
+}
+
+void InspectorView::SwapRenderer(std::shared_ptr<ViewRenderer> renderer) {
+    if (!renderer || !m_renderer) {
+        SetRenderer(std::move(renderer));
+        return;
+    }
+    m_renderer = std::move(renderer);
+    m_renderer->SetQuick(m_renderer->Job().IsStored());
+    ClampOrigin();
+    viewport()->update();
+    ReportHover();
+}
+
+void InspectorView::SetExtent(std::optional<QSize> extent) {
+    m_extent = extent;
+    if (m_bFitted)
+        ZoomToFit();
+    else
+        ClampOrigin();
+}
+
+int InspectorView::ExtentWidth() const {
+    if (m_extent) return m_extent->width();
+    return m_renderer ? m_renderer->Job().Width() : 0;
+}
+
+int InspectorView::ExtentHeight() const {
+    if (m_extent) return m_extent->height();
+    return m_renderer ? m_renderer->Job().Height() : 0;
+}
+
+void InspectorView::SetPlateCount(int nPlates) {
+    if (nPlates == m_plates.Count()) return;
+    m_plates = m_plates.ForLayers(nPlates);
+    PlatesChanged();
+}
+
+PlateSet InspectorView::PlatesFor(int nLayers) const {
+    return nLayers == m_plates.Count() ? m_plates : m_plates.ForLayers(nLayers);
 }
 
 void InspectorView::PlatesChanged() {
@@ -100,7 +140,7 @@ double InspectorView::FitZoomNow() const {
     if (!m_renderer) return 1;
     const InspectedJob& job = m_renderer->Job();
     const QSize size = DeviceViewSize();
-    const double dFit = FitZoom(job.Width(), job.Height(), job.nDpiX, job.nDpiY, m_bSquareDots,
+    const double dFit = FitZoom(ExtentWidth(), ExtentHeight(), job.nDpiX, job.nDpiY, m_bSquareDots,
                                 std::max(1, size.width()), std::max(1, size.height()));
     return std::isfinite(dFit) && dFit > 0 ? std::min(dFit, kMaxZoom) : 1.0;
 }
@@ -195,7 +235,6 @@ void InspectorView::SetSquareDots(bool bSquare) {
 void InspectorView::ClampOrigin() {
     Changed();
     if (m_renderer) {
-        const InspectedJob& job = m_renderer->Job();
         const DotScale scale = Scale();
         const QSize size = DeviceViewSize();
         // Along each axis: centred when the whole job fits, else kept from showing past its edge.
@@ -210,8 +249,8 @@ void InspectorView::ClampOrigin() {
             const double dSnapped = std::round(dOrigin * dScale) / dScale;
             if (dSnapped >= 0 || dVisible >= nDots || dOrigin <= 0) dOrigin = dSnapped;
         };
-        clampAxis(m_dOriginX, job.Width(), scale.dX, size.width());
-        clampAxis(m_dOriginY, job.Height(), scale.dY, size.height());
+        clampAxis(m_dOriginX, ExtentWidth(), scale.dX, size.width());
+        clampAxis(m_dOriginY, ExtentHeight(), scale.dY, size.height());
     } else {
         m_dOriginX = m_dOriginY = 0;
     }
@@ -223,8 +262,8 @@ void InspectorView::SyncScrollBars() {
     const DotScale scale = Scale();
     const QSize size = DeviceViewSize();
     const double dRatio = DevicePixelRatio();
-    const int nWidth = m_renderer ? m_renderer->Job().Width() : 0;
-    const int nHeight = m_renderer ? m_renderer->Job().Height() : 0;
+    const int nWidth = ExtentWidth();
+    const int nHeight = ExtentHeight();
     // The bars count logical pixels of the zoomed job.
     const auto syncBar = [&](QScrollBar* pBar, int nDots, double dScale, int nPixels,
                              double dOrigin) {
@@ -309,7 +348,10 @@ QImage InspectorView::RenderNow() {
     const RenderTarget target{m_frame.bits(), m_frame.width(), m_frame.height(),
                               m_frame.bytesPerLine(), PixelFormat::Rgb32};
     // The image keeps the last picture: a pan by whole pixels shifts it and draws the strips.
-    if (!m_renderer || !m_renderer->Pan(Geometry(), m_plates, m_overlay, target))
+    if (m_renderer && m_renderer->Difference())
+        m_renderer->SetDifference(m_renderer->Difference(), m_plates.VisibleMask());
+    if (!m_renderer ||
+        !m_renderer->Pan(Geometry(), PlatesFor(m_renderer->Job().LayerCount()), m_overlay, target))
         m_frame.fill(QColor(128, 128, 128));
     return m_frame;
 }
@@ -319,6 +361,7 @@ std::shared_ptr<ViewRenderer> InspectorView::FullRenderer() const {
     auto renderer = std::make_shared<ViewRenderer>(m_renderer->Job());
     renderer->SetInkLevels(m_renderer->Ink());
     renderer->SetLightLevels(m_renderer->Light());
+    renderer->SetDifference(m_renderer->Difference(), m_plates.VisibleMask());
     return renderer;
 }
 
@@ -349,15 +392,16 @@ QImage InspectorView::DrawFull(const FullRequest& request) const {
 
 QImage InspectorView::RenderFull() const {
     if (!m_renderer) return {};
-    return DrawFull(FullRequest{m_nSerial, Geometry(), m_plates, m_overlay, DeviceViewSize(),
-                                DevicePixelRatio()});
+    return DrawFull(FullRequest{m_nSerial, Geometry(), PlatesFor(m_renderer->Job().LayerCount()),
+                                m_overlay, DeviceViewSize(), DevicePixelRatio()});
 }
 
 void InspectorView::RequestFull() {
     if (m_nRequestedSerial == m_nSerial) return;
     m_nRequestedSerial = m_nSerial;
-    const FullRequest request{m_nSerial, Geometry(),       m_plates,
-                              m_overlay, DeviceViewSize(), DevicePixelRatio()};
+    const FullRequest request{
+        m_nSerial, Geometry(),       PlatesFor(m_renderer->Job().LayerCount()),
+        m_overlay, DeviceViewSize(), DevicePixelRatio()};
     if (m_bFullRunning) {
         m_pendingFull = request;
         return;

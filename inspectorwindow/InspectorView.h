@@ -29,6 +29,19 @@ public:
     void SetRenderer(std::shared_ptr<ViewRenderer> renderer);
     const ViewRenderer* Renderer() const { return m_renderer.get(); }
 
+    // Shows another job in place: the zoom, position and selection stay (compare mode).
+    void SwapRenderer(std::shared_ptr<ViewRenderer> renderer);
+    // The size in dots the view fits, scrolls and clamps to: the job's own (nothing), or in
+    // compare mode both jobs' together.
+    void SetExtent(std::optional<QSize> extent);
+    int ExtentWidth() const;
+    int ExtentHeight() const;
+    // Gives the plates nPlates entries (compare mode: the larger job's layers), keeping their
+    // settings.
+    void SetPlateCount(int nPlates);
+    // The plates as a job of nLayers layers takes them (see PlateSet::ForLayers).
+    PlateSet PlatesFor(int nLayers) const;
+
     PlateSet& Plates() { return m_plates; }
     const PlateSet& Plates() const { return m_plates; }
     // Call after changing the plates or the overlay, or giving the renderer levels: draws again.
@@ -121,6 +134,7 @@ private:
     void ReportHover();
 
     std::shared_ptr<ViewRenderer> m_renderer;
+    std::optional<QSize> m_extent;
     PlateSet m_plates{4};
     OverlaySettings m_overlay;
     double m_dZoom = 1;

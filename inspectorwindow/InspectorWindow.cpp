@@ -1,9 +1,12 @@
 #include "inspectorwindow/InspectorWindow.h"
 
+#include "inspect/ComparisonFit.h"
+#include "inspect/DotShader.h"
 #include "inspect/Overview.h"
 #include "inspect/Readout.h"
 #include "inspect/ViewRenderer.h"
 #include "inspect/WindowTotals.h"
+#include "inspectorwindow/CompareSession.h"
 #include "inspectorwindow/InspectorView.h"
 #include "inspectorwindow/OverviewBuilder.h"
 #include "inspectorwindow/PlatesPanel.h"
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -111,6 +115,10 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     m_pProgress->setMaximumWidth(160);
     m_pProgress->setFormat(tr("Overview %p %"));
     m_pProgress->hide();
+    m_pCompareLabel = new QLabel(this);
+    m_pCompareLabel->setTextFormat(Qt::RichText);
+    m_pCompareLabel->hide();
+    statusBar()->addWidget(m_pCompareLabel);
     statusBar()->addWidget(m_pNote, 1);
     statusBar()->addPermanentWidget(m_pProgress);
     statusBar()->addPermanentWidget(m_pZoom);
@@ -123,6 +131,7 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
             [this](std::shared_ptr<const InkLevels> levels) {
                 if (!m_renderer) return;
                 m_renderer->SetInkLevels(std::move(levels));
+                if (m_pCompare) m_pCompare->SetLevelsA(m_renderer->Ink(), m_renderer->Light());
                 m_pProgress->hide();
                 m_pView->PlatesChanged();
             });
@@ -130,6 +139,7 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
             [this](std::shared_ptr<const LightLevels> levels) {
                 if (!m_renderer) return;
                 m_renderer->SetLightLevels(std::move(levels));
+                if (m_pCompare) m_pCompare->SetLevelsA(m_renderer->Ink(), m_renderer->Light());
                 m_pView->PlatesChanged();
             });
     connect(m_pBuilder, &OverviewBuilder::InkProgress, this,
@@ -164,10 +174,11 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
 InspectorWindow::~InspectorWindow() {
     // The builders read the shared layers: stop them before anything else goes.
     m_pBuilder->Stop();
+    if (m_pCompare) m_pCompare->Stop();
 }
 
 bool InspectorWindow::Building() const {
-    return m_pBuilder->Busy();
+    return m_pBuilder->Busy() || (m_pCompare && m_pCompare->Busy());
 }
 
 bool InspectorWindow::Measuring() const {
@@ -181,7 +192,9 @@ void InspectorWindow::SetNote(const QString& sNote) {
 
 void InspectorWindow::CheckFile() {
     if (!m_renderer || !m_renderer->Job().IsStored() || m_bSaidChanged) return;
-    if (!m_renderer->Job().stored->CheckFile()) return;
+    const bool bChangedB =
+        m_pCompare && m_pCompare->Renderer(CompareSession::Shown::kB)->Job().stored->CheckFile();
+    if (!m_renderer->Job().stored->CheckFile() && !bChangedB) return;
     // The window keeps what it read; what it reads from now on may be blank or another job's.
     m_bSaidChanged = true;
     SetNote(tr("The file changed on disk after it was opened: what is shown may be incomplete. "
@@ -210,6 +223,7 @@ void InspectorWindow::BuildMenus() {
     pOpen->setShortcut(QKeySequence::Open);
     m_pRecent = pFile->addMenu(tr("Open &recent"));
     RefreshRecentMenu();
+    pFile->addAction(tr("Co&mpare with…"), this, &InspectorWindow::AskAndCompare);
     pFile->addSeparator();
     QAction* pExport = pFile->addAction(tr("&Export view…"), this, &InspectorWindow::AskAndExport);
     pExport->setShortcut(QKeySequence(tr("Ctrl+E")));
@@ -245,6 +259,24 @@ void InspectorWindow::BuildMenus() {
     pMm->setChecked(true);
     connect(pMm, &QAction::triggered, this, [this] { SetRulerUnit(Ruler::Unit::Millimetre); });
     connect(pInch, &QAction::triggered, this, [this] { SetRulerUnit(Ruler::Unit::Inch); });
+    // Compare mode: the window answers these keys itself; the menu shows them.
+    QMenu* pCompareMenu = menuBar()->addMenu(tr("&Compare"));
+    const auto compareEntry = [&](const QString& sText, const char* pszKey, auto fnDo) {
+        QAction* pAction = pCompareMenu->addAction(sText, this, fnDo);
+        if (pszKey) {
+            pAction->setShortcut(QKeySequence(QString::fromLatin1(pszKey)));
+            pAction->setShortcutContext(Qt::WidgetShortcut);
+        }
+        m_compareActions << pAction;
+    };
+    compareEntry(tr("Show &A or B"), "B", [this] { ShowCompared(m_nLastJob == 0 ? 1 : 0); });
+    compareEntry(tr("&Difference"), "D", [this] { ShowCompared(2); });
+    compareEntry(tr("&Next change"), "N", [this] { StepRegion(1); });
+    compareEntry(tr("&Previous change"), "Shift+N", [this] { StepRegion(-1); });
+    pCompareMenu->addSeparator();
+    compareEntry(tr("&End comparison"), nullptr, [this] { EndComparison(); });
+    for (QAction* pAction : m_compareActions)
+        pAction->setEnabled(false);
     // A closed dock comes back from here.
     pView->addSeparator();
     for (QDockWidget* pDock : findChildren<QDockWidget*>())
@@ -267,6 +299,9 @@ QString InspectorWindow::ShortcutsText() {
               "1\tone dot per device pixel\n"
               "arrows, drag\tpan\n"
               "Shift-drag\tmeasure a rectangle\n"
+              "B\tcomparing: show A or B in place\n"
+              "D\tcomparing: show the difference (or back)\n"
+              "N, Shift+N\tcomparing: next, previous region of changed dots\n"
               "Ctrl+O\topen a file\n"
               "Ctrl+E\texport the view\n"
               "Ctrl+W\tclose");
@@ -341,6 +376,8 @@ bool InspectorWindow::OpenFile(const QString& sPath, QString* psError) {
 }
 
 void InspectorWindow::closeEvent(QCloseEvent* pEvent) {
+    // The comparison's background work ends with the window.
+    if (m_pCompare) m_pCompare->Stop();
     // Its size, place and docks, for the next time.
     QSettings settings = Settings();
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
@@ -354,6 +391,7 @@ void InspectorWindow::SetRulerUnit(Ruler::Unit unit) {
 }
 
 void InspectorWindow::ShowJob(const QString& sPath, const InspectedJob& job, int nRow) {
+    EndComparison();
     m_pBuilder->Stop();
     m_sPath = sPath;
     setWindowTitle(tr("%1 — Tintarium Inspector").arg(QFileInfo(sPath).fileName()));
@@ -402,7 +440,11 @@ void InspectorWindow::RequestLightLevels() {
     if (!m_renderer) return;
     const InspectedJob& job = m_renderer->Job();
     if (!job.Problem().empty()) return;
-    const DotShader shader(m_pView->Plates(), job.nColorBit);
+    if (m_pCompare) {
+        const InspectedJob& b = m_pCompare->Renderer(CompareSession::Shown::kB)->Job();
+        m_pCompare->RequestLightB(DotShader(m_pView->PlatesFor(b.LayerCount()), b.nColorBit));
+    }
+    const DotShader shader(m_pView->PlatesFor(job.LayerCount()), job.nColorBit);
     // A change that keeps the shading (the overlay, grey mode of several plates) needs no build.
     if (shader.Key() == m_sLightKey) return;
     m_sLightKey = shader.Key();
@@ -416,6 +458,7 @@ void InspectorWindow::OnPlatesChanged() {
 }
 
 QString InspectorWindow::ReadoutText(QPointF dot) const {
+    if (m_pCompare) return m_pCompare->ReadoutText(dot, m_pView->Plates());
     if (!m_renderer) return {};
     const InspectedJob& job = m_renderer->Job();
     const PlateSet& plates = m_pView->Plates();
@@ -467,7 +510,9 @@ void InspectorWindow::OnSelection() {
     // Measured on a worker thread: a large rectangle takes a while, and the window must not
     // freeze meanwhile.
     m_pSelection->Show(std::nullopt, m_pView->Plates().Order(), tr("Measuring…"));
-    m_pMeasurer->Measure(m_renderer->Job(), *rect, m_pView->Overlay().nWindow,
+    const InspectedJob& shown =
+        m_pCompare ? m_pCompare->CurrentRenderer()->Job() : m_renderer->Job();
+    m_pMeasurer->Measure(shown, *rect, m_pView->Overlay().nWindow,
                          m_pView->Overlay().nLimitPercent);
 }
 
@@ -539,4 +584,122 @@ void InspectorWindow::SaveSettings() const {
         settings.setValue(QStringLiteral("extraColour/%1").arg(n),
                           QColor(colour.r, colour.g, colour.b).name());
     }
+}
+
+void InspectorWindow::AskAndCompare() {
+    if (m_sPath.isEmpty()) return;
+    const QString sPath = QFileDialog::getOpenFileName(
+        this, tr("Compare with"), QFileInfo(m_sPath).path(), tr("Print rasters (*.prn)"));
+    if (sPath.isEmpty()) return;
+    QString sError;
+    if (!CompareFiles(m_sPath, sPath, &sError))
+        QMessageBox::warning(this, tr("Compare with"),
+                             tr("Could not compare with %1: %2").arg(sPath, sError));
+}
+
+bool InspectorWindow::CompareFiles(const QString& sPathA, const QString& sPathB, QString* psError) {
+    std::string sError;
+    // What the window holds now goes before the comparison's levels are made.
+    std::optional<ComparedJobs> jobs =
+        OpenComparedJobs(sPathA.toStdString(), sPathB.toStdString(), AddedBytes(), sError);
+    if (!jobs) {
+        if (psError) *psError = QString::fromStdString(sError);
+        return false;
+    }
+    // The window now shows files of its own choosing, as after File → Open.
+    m_bOwnFile = true;
+    ShowComparison(sPathA, *jobs, sPathB);
+    return true;
+}
+
+void InspectorWindow::ShowComparison(const QString& sPathA, const ComparedJobs& jobs,
+                                     const QString& sPathB) {
+    ShowJob(sPathA, jobs.a, -1);
+    m_pCompare = new CompareSession(m_renderer, sPathA, jobs.b, sPathB, jobs.difference, this);
+    connect(m_pCompare, &CompareSession::Updated, this, [this] {
+        m_pView->PlatesChanged();
+        RefreshCompareLabel();
+        if (m_lastDot) OnCursor(m_lastDot);
+    });
+    connect(m_pCompare, &CompareSession::Progress, this, [this](double dDone) {
+        m_dCompareProgress = dDone;
+        RefreshCompareLabel();
+    });
+    m_pView->SetPlateCount(m_pCompare->Plates());
+    m_pView->SetExtent(QSize(m_pCompare->Width(), m_pCompare->Height()));
+    m_pPlates->Rebuild();
+    const InspectedJob& b = m_pCompare->Renderer(CompareSession::Shown::kB)->Job();
+    m_pCompare->Start(DotShader(m_pView->PlatesFor(b.LayerCount()), b.nColorBit));
+    m_nLastJob = 0;
+    m_dCompareProgress = 0;
+    for (QAction* pAction : m_compareActions)
+        pAction->setEnabled(true);
+    setWindowTitle(tr("%1 ↔ %2 — Tintarium Inspector")
+                       .arg(QFileInfo(sPathA).fileName(), QFileInfo(sPathB).fileName()));
+    RefreshCompareLabel();
+}
+
+void InspectorWindow::EndComparison() {
+    if (!m_pCompare) return;
+    m_pCompare->Stop();
+    delete m_pCompare;
+    m_pCompare = nullptr;
+    for (QAction* pAction : m_compareActions)
+        pAction->setEnabled(false);
+    m_pCompareLabel->hide();
+    if (!m_renderer) return;
+    m_pView->SwapRenderer(m_renderer);
+    m_pView->SetExtent(std::nullopt);
+    m_pView->SetPlateCount(m_renderer->Job().LayerCount());
+    m_pPlates->Rebuild();
+    setWindowTitle(tr("%1 — Tintarium Inspector").arg(QFileInfo(m_sPath).fileName()));
+}
+
+void InspectorWindow::ShowCompared(int nShown) {
+    if (!m_pCompare) return;
+    // The difference key goes back to the job shown before it.
+    if (nShown == 2 && m_pCompare->Current() == CompareSession::Shown::kDifference)
+        nShown = m_nLastJob;
+    if (nShown != 2) m_nLastJob = nShown;
+    m_pCompare->SetShown(static_cast<CompareSession::Shown>(nShown));
+    m_pView->SwapRenderer(m_pCompare->CurrentRenderer());
+    RefreshCompareLabel();
+    if (m_lastDot) OnCursor(m_lastDot);
+}
+
+void InspectorWindow::StepRegion(int nStep) {
+    if (!m_pCompare) return;
+    const std::optional<CompareSession::Region> region =
+        m_pCompare->Step(nStep, m_pView->Plates().VisibleMask());
+    if (region) {
+        const ChangeRegion& r = region->box;
+        m_pView->GoTo(QRectF(r.x0, r.y0, r.x1 - r.x0 + 1.0, r.y1 - r.y0 + 1.0), false);
+    }
+    RefreshCompareLabel();
+}
+
+void InspectorWindow::RefreshCompareLabel() {
+    if (!m_pCompare) return;
+    m_pCompareLabel->setText(m_pCompare->StatusText(m_dCompareProgress));
+    m_pCompareLabel->show();
+}
+
+void InspectorWindow::keyPressEvent(QKeyEvent* pEvent) {
+    if (m_pCompare) {
+        const bool bShift = pEvent->modifiers() & Qt::ShiftModifier;
+        switch (pEvent->key()) {
+        case Qt::Key_B:
+            ShowCompared(m_nLastJob == 0 ? 1 : 0);
+            return;
+        case Qt::Key_D:
+            ShowCompared(2);
+            return;
+        case Qt::Key_N:
+            StepRegion(bShift ? -1 : 1);
+            return;
+        default:
+            break;
+        }
+    }
+    QMainWindow::keyPressEvent(pEvent);
 }

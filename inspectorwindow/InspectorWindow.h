@@ -2,9 +2,11 @@
 // The inspector's main window: the view between rulers, the plates and selection docks, the
 // readout in the status bar, and the menus. It shows a job whose layers it shares with their
 // owner, builds the overview levels in the background and remembers its own settings.
+#include "inspect/ComparisonFit.h"
 #include "inspect/InspectedJob.h"
 #include "inspectorwindow/Ruler.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointF>
 #include <QStringList>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 
+class CompareSession;
 class InspectorView;
 class OverviewBuilder;
 class PlatesPanel;
@@ -54,6 +57,17 @@ public:
     // on the window shows its own file and no longer follows the main dialog's. False, with the
     // reason in *psError, when the file cannot be opened.
     bool OpenFile(const QString& sPath, QString* psError);
+    // Compares the window's job (A) with another file (B) in one view: both read from their
+    // files; B and the difference are shown in place of A by keys (B, D), N and Shift+N step
+    // through the regions of changed dots. False, with the reason in *psError, when either file
+    // cannot be opened or both do not fit in memory.
+    bool CompareFiles(const QString& sPathA, const QString& sPathB, QString* psError);
+    // Shows jobs already opened and fitted for comparison, A read from sPathA.
+    void ShowComparison(const QString& sPathA, const ComparedJobs& jobs, const QString& sPathB);
+    // The comparison shown, or null.
+    CompareSession* Comparison() const { return m_pCompare; }
+    // Ends the comparison: the window shows A alone again.
+    void EndComparison();
     // True once the window shows a file of its own choosing.
     bool HasOwnFile() const { return m_bOwnFile; }
     // The files opened here lately, newest first.
@@ -76,6 +90,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     void BuildMenus();
@@ -89,6 +104,11 @@ private:
     void LoadSettings();
     void SaveSettings() const;
     void SetRulerUnit(Ruler::Unit unit);
+    void AskAndCompare();
+    // Shows A, B or the difference in place.
+    void ShowCompared(int nShown);
+    void StepRegion(int nStep);
+    void RefreshCompareLabel();
 
     InspectorView* m_pView;
     Ruler* m_pTopRuler;
@@ -99,6 +119,12 @@ private:
     QLabel* m_pZoom;
     QLabel* m_pNote;
     QProgressBar* m_pProgress;
+    QLabel* m_pCompareLabel;
+    CompareSession* m_pCompare = nullptr;
+    // A or B, whichever the difference view goes back to.
+    int m_nLastJob = 0;
+    double m_dCompareProgress = 0;
+    QList<QAction*> m_compareActions;
     bool m_bSaidChanged = false;
     bool m_bOwnFile = false;
     QMenu* m_pRecent = nullptr;

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     if (args.bInspect) {
         InspectorStart start;
         start.gotoTarget = args.gotoTarget;
+        start.sCompareFile = args.sCompareFile;
         return inspectAlone(start);
     }
     if (!args.sFile.empty()) {

@@ -130,12 +130,54 @@ const GotoCase kGotoCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerGotoTest, ::testing::ValuesIn(kGotoCases),
                          [](const auto& info) { return std::string(info.param.pName); });
 
+struct CompareCase {
+    const char* pName;
+    std::vector<std::string> words;
+    std::string sCompareFile;
+    std::string sError; // empty: the line is taken
+};
+
+class ViewerCompareTest : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(ViewerCompareTest, ReadsTheFileToCompare) {
+    const CompareCase& c = GetParam();
+    const ViewerArguments args = ViewerArguments::Parse(c.words);
+    EXPECT_EQ(args.sError, c.sError);
+    EXPECT_EQ(args.action, c.sError.empty() ? Action::kRun : Action::kUsageError);
+    if (c.sError.empty()) {
+        EXPECT_EQ(args.sCompareFile, c.sCompareFile);
+        EXPECT_TRUE(args.bInspect);
+    }
+}
+
+const CompareCase kCompareCases[] = {
+    {"NextWord", {"--inspect", "a.prn", "--compare", "b.prn"}, "b.prn", ""},
+    {"WithEqualsBeforeInspect", {"--compare=b.prn", "--inspect", "a.prn"}, "b.prn", ""},
+    {"WithGoto", {"--inspect", "a.prn", "--compare", "b.prn", "--goto", "1,2,3,4"}, "b.prn", ""},
+    {"TakesADashFile", {"--inspect", "a.prn", "--compare", "-b.prn"}, "-b.prn", ""},
+    {"WithoutInspect",
+     {"a.prn", "--compare", "b.prn"},
+     "",
+     "option '--compare' is for the inspector alone: use it with --inspect"},
+    {"MissingFile", {"--inspect", "a.prn", "--compare"}, "", "option '--compare' needs a file"},
+    {"EmptyFile", {"--inspect", "a.prn", "--compare="}, "", "option '--compare' needs a file"},
+    {"Twice",
+     {"--inspect", "a.prn", "--compare", "b.prn", "--compare", "c.prn"},
+     "",
+     "'--compare' given twice"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerCompareTest, ::testing::ValuesIn(kCompareCases),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
 TEST(ViewerArgumentsTextTest, HelpNamesEveryOptionTheParserTakes) {
     const std::string sHelp = ViewerArguments::HelpText();
-    for (const char* pszOption : {"--help", "-h", "--version", "--inspect", "--goto"}) {
+    for (const char* pszOption :
+         {"--help", "-h", "--version", "--inspect", "--goto", "--compare"}) {
         EXPECT_NE(sHelp.find(pszOption), std::string::npos) << pszOption;
         const std::string sOption(pszOption);
-        if (sOption == "--inspect" || sOption == "--goto") continue; // they take values
+        if (sOption == "--inspect" || sOption == "--goto" || sOption == "--compare")
+            continue; // they take values
         EXPECT_NE(ViewerArguments::Parse(std::vector<std::string>{pszOption}).action,
                   Action::kUsageError)
             << pszOption;

@@ -163,6 +163,125 @@
         <source>Could not export to %1: %2</source>
         <translation>无法导出到 %1：%2</translation>
     </message>
+    <message>
+        <source>Co&amp;mpare with…</source>
+        <translation>比较(&amp;M)…</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>比较(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Show &amp;A or B</source>
+        <translation>显示 A 或 B(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Difference</source>
+        <translation>差异(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Next change</source>
+        <translation>下一处变化(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Previous change</source>
+        <translation>上一处变化(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;End comparison</source>
+        <translation>结束比较(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Compare with</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>Could not compare with %1: %2</source>
+        <translation>无法与 %1 比较：%2</translation>
+    </message>
+    <message>
+        <source>%1 ↔ %2 — Tintarium Inspector</source>
+        <translation>%1 ↔ %2 — Tintarium 检查器</translation>
+    </message>
+</context>
+<context>
+    <name>CompareSession</name>
+    <message>
+        <source>x %1 (%2, %3)</source>
+        <translation>x %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>y %1 (%2, %3)</source>
+        <translation>y %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>毫米</translation>
+    </message>
+    <message>
+        <source>in</source>
+        <translation>英寸</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>change</source>
+        <translation>变化</translation>
+    </message>
+    <message>
+        <source>same</source>
+        <translation>相同</translation>
+    </message>
+    <message>
+        <source>only in A</source>
+        <translation>仅在 A 中</translation>
+    </message>
+    <message>
+        <source>only in B</source>
+        <translation>仅在 B 中</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>已变化</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;A&lt;/b&gt;: %1</source>
+        <translation>&lt;b&gt;A&lt;/b&gt;：%1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;B&lt;/b&gt;: %1</source>
+        <translation>&lt;b&gt;B&lt;/b&gt;：%1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Difference&lt;/b&gt; %1 only in A %2 only in B %3 changed</source>
+        <translation>&lt;b&gt;差异&lt;/b&gt; %1 仅在 A 中 %2 仅在 B 中 %3 已变化</translation>
+    </message>
+    <message>
+        <source>comparison failed: %1</source>
+        <translation>比较失败：%1</translation>
+    </message>
+    <message>
+        <source>comparing… %1 %</source>
+        <translation>正在比较… %1 %</translation>
+    </message>
+    <message>
+        <source>no dot changed</source>
+        <translation>没有网点变化</translation>
+    </message>
+    <message>
+        <source>%1 changed dots in %2 regions</source>
+        <translation>%1 个网点变化，分布在 %2 个区域</translation>
+    </message>
+    <message>
+        <source>region %1 of %2</source>
+        <translation>第 %1 个区域，共 %2 个</translation>
+    </message>
 </context>
 <context>
     <name>PlatesPanel</name>

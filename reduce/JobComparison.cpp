@@ -105,10 +105,37 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
     const auto kindOf = [](bool bInkA, bool bInkB) {
         return bInkA && bInkB ? ChangeMap::kBoth : bInkA ? ChangeMap::kOnlyA : ChangeMap::kOnlyB;
     };
-    if (a.p && b.p && a.bPacked && b.bPacked) {
-        RowDifference::FindDifferentBits(a.p, b.p, nC, m_changedAt);
+    const bool bBothPacked = a.p && b.p && a.bPacked && b.bPacked;
+    if (bBothPacked && nA == nB && !m_options.pMap && !m_tone) {
+        // Runs straight from the stored bits: a plate that changed everywhere costs no more than
+        // its words.
+        std::uint64_t nSetA = 0, nSetB = 0;
+        m_dotRuns.clear();
+        RowDifference::FindDifferentRuns(a.p, b.p, nC, ChangeRegions::kReach, m_words, m_dotRuns,
+                                         nSetA, nSetB);
+        c.nSumA += nSetA * 255;
+        c.nSumB += nSetB * 255;
+        m_runs.clear();
+        std::uint64_t nChanged = 0;
+        for (const RowDifference::DotRun& run : m_dotRuns) {
+            m_runs.push_back({run.x0, run.x1, run.nDots});
+            nChanged += run.nDots;
+        }
+        c.nDotChanged += nChanged;
+        c.nChanged += nChanged;
+        m_regions[l].AddRow(y, m_runs);
+        return;
+    }
+    if (bBothPacked) {
+        std::uint64_t nSetA = 0, nSetB = 0;
+        RowDifference::FindDifferentBits(a.p, b.p, nC, m_changedAt, nSetA, nSetB);
+        // The dots past the narrower row's end: changed where inked.
+        const std::size_t nCommonAt = m_changedAt.size();
         RowDifference::FindSetBits(a.p, nC, nA, m_changedAt);
+        const std::size_t nTailAAt = m_changedAt.size();
         RowDifference::FindSetBits(b.p, nC, nB, m_changedAt);
+        c.nSumA += (nSetA + (nTailAAt - nCommonAt)) * 255;
+        c.nSumB += (nSetB + (m_changedAt.size() - nTailAAt)) * 255;
         if (m_options.pMap)
             for (const int x : m_changedAt) {
                 const auto ux = static_cast<std::size_t>(x);
@@ -132,8 +159,10 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
         return row.bPacked ? RowDifference::CountSetBits(row.p, n) * 255
                            : RowDifference::SumValues(row.p, n);
     };
-    c.nSumA += sum(a, nA);
-    c.nSumB += sum(b, nB);
+    if (!bBothPacked) {
+        c.nSumA += sum(a, nA);
+        c.nSumB += sum(b, nB);
+    }
     c.nDotChanged += m_changedAt.size();
     if (!m_tone) {
         c.nChanged += m_changedAt.size();

@@ -11,6 +11,7 @@
 #include "reduce/ChangeMap.h"
 #include "reduce/ChangeRegions.h"
 #include "reduce/OffsetSearch.h"
+#include "reduce/RowDifference.h"
 #include "reduce/ShiftableRow.h"
 #include "reduce/ShiftedComparison.h"
 #include "reduce/ToneComparison.h"
@@ -124,6 +125,8 @@ private:
     std::vector<std::uint8_t> m_kinds;
     std::vector<bool> m_moreInA;
     std::vector<ChangeRegions::Run> m_runs;
+    std::vector<RowDifference::DotRun> m_dotRuns;
+    std::vector<std::uint64_t> m_words; // a row's differing bits
     std::vector<std::uint8_t> m_scratchA, m_scratchB;
     std::vector<std::uint8_t> m_toneKeysA, m_toneKeysB; // a row of keys across the common width
 };

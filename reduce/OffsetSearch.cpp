@@ -27,7 +27,16 @@ bool OffsetSearch::NeedsRow(int y) const {
     return false;
 }
 
+OffsetSearch::~OffsetSearch() {
+    WaitForCount();
+}
+
+void OffsetSearch::WaitForCount() {
+    if (m_counting.valid()) m_counting.get();
+}
+
 OffsetSearch::Pair& OffsetSearch::Slot(int nPlate, int y) {
+    WaitForCount();
     Pair& pair =
         m_ring[static_cast<std::size_t>(nPlate) * kSide + static_cast<std::size_t>(y % kSide)];
     pair.y = y;
@@ -58,11 +67,15 @@ void OffsetSearch::Count(int nSample) {
 }
 
 void OffsetSearch::RowDone(int y) {
-    while (m_nNextSample < m_samples.size() && m_samples[m_nNextSample] + kMaxShift <= y)
-        Count(static_cast<int>(m_nNextSample++));
+    while (m_nNextSample < m_samples.size() && m_samples[m_nNextSample] + kMaxShift <= y) {
+        WaitForCount();
+        const int nSample = static_cast<int>(m_nNextSample++);
+        m_counting = std::async(std::launch::async, [this, nSample] { Count(nSample); });
+    }
 }
 
 void OffsetSearch::Finish() {
+    WaitForCount();
     while (m_nNextSample < m_samples.size())
         Count(static_cast<int>(m_nNextSample++));
 }

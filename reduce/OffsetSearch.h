@@ -3,11 +3,13 @@
 // fewest dots changed when B's dot (x + dx, y + dy) is matched with A's dot (x, y): every shift is
 // tried on a fixed sample of rows spread over the plate (at least 1/1000 of them and at least 64),
 // each sampled row of A against the rows of B around it, as the rows come in one pass. Ties go
-// to (0, 0), then to the smallest |dx| + |dy|.
+// to (0, 0), then to the smallest |dx| + |dy|. A sample is counted on a thread of its own while
+// the rows that follow are compared; its rows are not written over until it is done.
 #include "reduce/ShiftableRow.h"
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 class OffsetSearch {
@@ -23,6 +25,7 @@ public:
     // Where row y of plate nPlate of each job goes, when NeedsRow(y).
     ShiftableRow& RowOfA(int nPlate, int y) { return Slot(nPlate, y).a; }
     ShiftableRow& RowOfB(int nPlate, int y) { return Slot(nPlate, y).b; }
+    ~OffsetSearch();
     // Row y has been handed over (or was not needed): the samples it completes are counted.
     void RowDone(int y);
     // After the last row: counts the samples still waiting.
@@ -41,6 +44,7 @@ private:
     Pair& Slot(int nPlate, int y);
     const ShiftableRow* RowOfBAt(int nPlate, int y) const;
     void Count(int nSample);
+    void WaitForCount();
 
     int m_nPlates;
     int m_nRows;
@@ -50,4 +54,5 @@ private:
     ShiftableRow m_blank;
     // Changed dots per plate and shift: [plate][dy + kMaxShift][dx + kMaxShift].
     std::vector<std::uint64_t> m_counts;
+    std::future<void> m_counting; // the sample being counted
 };

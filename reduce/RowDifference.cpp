@@ -48,6 +48,183 @@ TINTARIUM_INLINE_LOOP std::uint64_t CountSetBytesLoop(const std::uint8_t* p, std
     return nSet;
 }
 
+TINTARIUM_INLINE_LOOP std::uint64_t CountDifferentShiftedWordsLoop(const std::uint64_t* pA,
+                                                                   const std::uint64_t* pB,
+                                                                   std::size_t n, unsigned nShift) {
+    std::uint64_t nDifferent = 0;
+    if (nShift == 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            nDifferent += static_cast<std::uint64_t>(std::popcount(pA[i] ^ pB[i]));
+        return nDifferent;
+    }
+    const unsigned nBack = 64 - nShift;
+    for (std::size_t i = 0; i < n; ++i)
+        nDifferent += static_cast<std::uint64_t>(
+            std::popcount(pA[i] ^ ((pB[i] << nShift) | (pB[i + 1] >> nBack))));
+    return nDifferent;
+}
+
+std::uint64_t CountDifferentShiftedWordsPlain(const std::uint64_t* pA, const std::uint64_t* pB,
+                                              std::size_t n, unsigned nShift) {
+    return CountDifferentShiftedWordsLoop(pA, pB, n, nShift);
+}
+
+// The processor's popcount instruction, one word at a time.
+TINTARIUM_TARGET_AVX2 std::uint64_t CountDifferentShiftedWordsAvx2(const std::uint64_t* pA,
+                                                                   const std::uint64_t* pB,
+                                                                   std::size_t n, unsigned nShift) {
+    return CountDifferentShiftedWordsLoop(pA, pB, n, nShift);
+}
+
+// Vector popcounts, eight words at a time.
+TINTARIUM_TARGET_AVX512 std::uint64_t CountDifferentShiftedWordsAvx512(const std::uint64_t* pA,
+                                                                       const std::uint64_t* pB,
+                                                                       std::size_t n,
+                                                                       unsigned nShift) {
+    return CountDifferentShiftedWordsLoop(pA, pB, n, nShift);
+}
+
+// Appends the dots x where the bits differ, with nFirstDot the dot of nBits's highest bit.
+void AddDifferentBits(std::uint64_t nBits, std::size_t nFirstDot, std::size_t nDots,
+                      std::vector<int>& at) {
+    while (nBits) {
+        const int n = std::countl_zero(nBits);
+        const std::size_t x = nFirstDot + static_cast<std::size_t>(n);
+        if (x < nDots) at.push_back(static_cast<int>(x));
+        nBits &= ~(std::uint64_t{1} << (63 - n));
+    }
+}
+
+TINTARIUM_INLINE_LOOP void FindDifferentBitsLoop(const std::uint8_t* pA, const std::uint8_t* pB,
+                                                 std::size_t nDots, std::vector<int>& at,
+                                                 std::uint64_t& nSetA, std::uint64_t& nSetB) {
+    const std::size_t nFull = nDots / 8;
+    std::uint64_t nA = 0, nB = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= nFull; i += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, pA + i, 8);
+        std::memcpy(&b, pB + i, 8);
+        nA += static_cast<std::uint64_t>(std::popcount(a));
+        nB += static_cast<std::uint64_t>(std::popcount(b));
+        if (a != b) AddDifferentBits(__builtin_bswap64(a ^ b), i * 8, nDots, at);
+    }
+    // The last bytes, the padding bits of the last one masked.
+    for (; i * 8 < nDots; ++i) {
+        const std::size_t nLeft = nDots - i * 8;
+        const auto nMask = static_cast<std::uint8_t>(nLeft >= 8 ? 0xFFu : 0xFF00u >> nLeft);
+        const auto a = static_cast<std::uint8_t>(pA[i] & nMask);
+        const auto b = static_cast<std::uint8_t>(pB[i] & nMask);
+        nA += static_cast<std::uint64_t>(std::popcount(a));
+        nB += static_cast<std::uint64_t>(std::popcount(b));
+        if (a != b) AddDifferentBits(static_cast<std::uint64_t>(a ^ b) << 56, i * 8, nDots, at);
+    }
+    nSetA += nA;
+    nSetB += nB;
+}
+
+void FindDifferentBitsPlain(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t nDots,
+                            std::vector<int>& at, std::uint64_t& nSetA, std::uint64_t& nSetB) {
+    FindDifferentBitsLoop(pA, pB, nDots, at, nSetA, nSetB);
+}
+
+// The processor's popcount instruction.
+TINTARIUM_TARGET_AVX2 void FindDifferentBitsAvx2(const std::uint8_t* pA, const std::uint8_t* pB,
+                                                 std::size_t nDots, std::vector<int>& at,
+                                                 std::uint64_t& nSetA, std::uint64_t& nSetB) {
+    FindDifferentBitsLoop(pA, pB, nDots, at, nSetA, nSetB);
+}
+
+// The rows' differing bits as words, the first dot in the highest bit, two blank words after;
+// the set bits of each row counted on the way.
+TINTARIUM_INLINE_LOOP void DifferenceWordsLoop(const std::uint8_t* pA, const std::uint8_t* pB,
+                                               std::size_t nDots, std::uint64_t* pWords,
+                                               std::uint64_t& nSetA, std::uint64_t& nSetB) {
+    const std::size_t nFull = nDots / 64;
+    std::uint64_t nA = 0, nB = 0;
+    for (std::size_t w = 0; w < nFull; ++w) {
+        std::uint64_t a, b;
+        std::memcpy(&a, pA + 8 * w, 8);
+        std::memcpy(&b, pB + 8 * w, 8);
+        nA += static_cast<std::uint64_t>(std::popcount(a));
+        nB += static_cast<std::uint64_t>(std::popcount(b));
+        pWords[w] = __builtin_bswap64(a ^ b);
+    }
+    if (const std::size_t nLeft = nDots % 64) {
+        std::uint8_t a[8] = {}, b[8] = {};
+        const std::size_t nBytes = (nLeft + 7) / 8;
+        std::memcpy(a, pA + 8 * nFull, nBytes);
+        std::memcpy(b, pB + 8 * nFull, nBytes);
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, a, 8);
+        std::memcpy(&wb, b, 8);
+        const std::uint64_t nMask = ~std::uint64_t{0} << (64 - nLeft);
+        wa = __builtin_bswap64(wa) & nMask;
+        wb = __builtin_bswap64(wb) & nMask;
+        nA += static_cast<std::uint64_t>(std::popcount(wa));
+        nB += static_cast<std::uint64_t>(std::popcount(wb));
+        pWords[nFull] = wa ^ wb;
+    }
+    nSetA += nA;
+    nSetB += nB;
+}
+
+void DifferenceWordsPlain(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t nDots,
+                          std::uint64_t* pWords, std::uint64_t& nSetA, std::uint64_t& nSetB) {
+    DifferenceWordsLoop(pA, pB, nDots, pWords, nSetA, nSetB);
+}
+
+TINTARIUM_TARGET_AVX2 void DifferenceWordsAvx2(const std::uint8_t* pA, const std::uint8_t* pB,
+                                               std::size_t nDots, std::uint64_t* pWords,
+                                               std::uint64_t& nSetA, std::uint64_t& nSetB) {
+    DifferenceWordsLoop(pA, pB, nDots, pWords, nSetA, nSetB);
+}
+
+// The set bits of the words over dots [x0, x1].
+std::uint64_t CountBitsBetween(const std::uint64_t* pWords, std::size_t x0, std::size_t x1) {
+    const std::size_t w0 = x0 / 64, w1 = x1 / 64;
+    const std::uint64_t nFirst = ~std::uint64_t{0} >> (x0 % 64);
+    const std::uint64_t nLast = ~std::uint64_t{0} << (63 - x1 % 64);
+    if (w0 == w1) return static_cast<std::uint64_t>(std::popcount(pWords[w0] & nFirst & nLast));
+    std::uint64_t n = static_cast<std::uint64_t>(std::popcount(pWords[w0] & nFirst)) +
+                      static_cast<std::uint64_t>(std::popcount(pWords[w1] & nLast));
+    for (std::size_t w = w0 + 1; w < w1; ++w)
+        n += static_cast<std::uint64_t>(std::popcount(pWords[w]));
+    return n;
+}
+
+// Bit i (from the top) of word w set where dots 64w + i .. + nReach - 1 are all alike.
+std::uint64_t AlikeStarts(const std::uint64_t* pWords, std::size_t w, int nReach) {
+    const std::uint64_t z = ~pWords[w], zNext = ~pWords[w + 1];
+    std::uint64_t m = z;
+    for (int k = 1; k < nReach; ++k)
+        m &= (z << k) | (zNext >> (64 - k));
+    return m;
+}
+
+// The first dot of the first set bit at or after dot x of the words (nWords of them and blank
+// after), or nothing.
+bool NextSetBit(const std::uint64_t* pWords, std::size_t nWords, std::size_t x, std::size_t& at) {
+    std::size_t w = x / 64;
+    if (w >= nWords) return false;
+    std::uint64_t word = pWords[w] & (~std::uint64_t{0} >> (x % 64));
+    while (word == 0) {
+        if (++w >= nWords) return false;
+        word = pWords[w];
+    }
+    at = w * 64 + static_cast<std::size_t>(std::countl_zero(word));
+    return true;
+}
+
+// The first dot of the first set bit at or after dot x of the alike starts.
+std::size_t NextAlikeStart(const std::uint64_t* pWords, std::size_t x, int nReach) {
+    std::size_t w = x / 64;
+    std::uint64_t word = AlikeStarts(pWords, w, nReach) & (~std::uint64_t{0} >> (x % 64));
+    while (word == 0)
+        word = AlikeStarts(pWords, ++w, nReach);
+    return w * 64 + static_cast<std::size_t>(std::countl_zero(word));
+}
+
 // The first nDots dots' mask of the byte holding dot nDots & ~7 (the high bits hold the dots).
 std::uint8_t LastByteMask(std::size_t nDots) {
     return static_cast<std::uint8_t>(0xFFu << (8 - (nDots & 7)));
@@ -65,6 +242,12 @@ namespace RowDifference {
 
 std::uint64_t CountDifferentValues(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t n) {
     return VectorVariants<&CountDifferentValuesLoop>::Run(pA, pB, n);
+}
+
+std::uint64_t CountDifferentShiftedWords(const std::uint64_t* pA, const std::uint64_t* pB,
+                                         std::size_t n, unsigned nShift) {
+    return Chosen(&CountDifferentShiftedWordsPlain, &CountDifferentShiftedWordsAvx2,
+                  &CountDifferentShiftedWordsAvx512)(pA, pB, n, nShift);
 }
 
 std::uint64_t SumValues(const std::uint8_t* p, std::size_t n) {
@@ -94,25 +277,31 @@ void FindDifferentValues(const std::uint8_t* pA, const std::uint8_t* pB, std::si
 }
 
 void FindDifferentBits(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t nDots,
-                       std::vector<int>& at) {
-    const std::size_t nBytes = (nDots + 7) / 8;
-    std::size_t i = 0;
-    const auto addBits = [&](std::uint64_t nBits, std::size_t nFirstDot) {
-        // nBits holds its first dot in bit 63.
-        while (nBits) {
-            const int n = std::countl_zero(nBits);
-            const std::size_t x = nFirstDot + static_cast<std::size_t>(n);
-            if (x < nDots) at.push_back(static_cast<int>(x));
-            nBits &= ~(std::uint64_t{1} << (63 - n));
-        }
-    };
-    for (; i + 8 <= nBytes; i += 8) {
-        const std::uint64_t w = Load8(pA + i) ^ Load8(pB + i);
-        if (w == 0) continue;
-        addBits(__builtin_bswap64(w), i * 8);
+                       std::vector<int>& at, std::uint64_t& nSetA, std::uint64_t& nSetB) {
+    using Loop = void (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::vector<int>&,
+                          std::uint64_t&, std::uint64_t&);
+    Chosen<Loop>(&FindDifferentBitsPlain, &FindDifferentBitsAvx2)(pA, pB, nDots, at, nSetA, nSetB);
+}
+
+void FindDifferentRuns(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t nDots,
+                       int nReach, std::vector<std::uint64_t>& words, std::vector<DotRun>& runs,
+                       std::uint64_t& nSetA, std::uint64_t& nSetB) {
+    const std::size_t nWords = (nDots + 63) / 64;
+    // Two blank words after the last: the alike starts of the last word look into the next.
+    words.assign(nWords + 2, 0);
+    using Loop = void (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint64_t*,
+                          std::uint64_t&, std::uint64_t&);
+    Chosen<Loop>(&DifferenceWordsPlain, &DifferenceWordsAvx2)(pA, pB, nDots, words.data(), nSetA,
+                                                              nSetB);
+    const std::uint64_t* pWords = words.data();
+    std::size_t x0 = 0;
+    for (std::size_t x = 0; NextSetBit(pWords, nWords, x, x0);) {
+        // The run goes on up to the first dot that starts nReach alike ones.
+        const std::size_t nEnd = NextAlikeStart(pWords, x0 + 1, nReach);
+        runs.push_back({static_cast<int>(x0), static_cast<int>(nEnd - 1),
+                        CountBitsBetween(pWords, x0, nEnd - 1)});
+        x = nEnd;
     }
-    for (; i < nBytes; ++i)
-        addBits(static_cast<std::uint64_t>(pA[i] ^ pB[i]) << 56, i * 8);
 }
 
 void FindInkedValues(const std::uint8_t* p, std::size_t nFrom, std::size_t nTo,

@@ -15,12 +15,30 @@ std::uint64_t SumValues(const std::uint8_t* p, std::size_t n);
 // The set bits among the first nDots dots of a packed row.
 std::uint64_t CountSetBits(const std::uint8_t* p, std::size_t nDots);
 
+// Bits that differ between words pA[i] and the word that starts nShift bits (0 to 63) into
+// pB[i], pB[i + 1] (the first dot in the highest bit), for i in [0, n).
+std::uint64_t CountDifferentShiftedWords(const std::uint64_t* pA, const std::uint64_t* pB,
+                                         std::size_t n, unsigned nShift);
+
 // Appends to `at` the dots x in [0, n) where pA[x] != pB[x], in order.
 void FindDifferentValues(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t n,
                          std::vector<int>& at);
-// The same for the first nDots dots of two packed rows.
+// The same for the first nDots dots of two packed rows, adding the set bits of each to nSetA and
+// nSetB on the way (one pass over both rows).
 void FindDifferentBits(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t nDots,
-                       std::vector<int>& at);
+                       std::vector<int>& at, std::uint64_t& nSetA, std::uint64_t& nSetB);
+// The runs of dots that differ among the first nDots dots of two packed rows, without listing
+// each dot: a run ends where nReach dots in a row are alike, so that no two differing dots of a
+// run are more than nReach apart. Adds the set bits of each row to nSetA and nSetB; `words` is
+// scratch.
+struct DotRun {
+    int x0 = 0, x1 = 0; // the first and last differing dot
+    std::uint64_t nDots = 0;
+};
+void FindDifferentRuns(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t nDots,
+                       int nReach, std::vector<std::uint64_t>& words, std::vector<DotRun>& runs,
+                       std::uint64_t& nSetA, std::uint64_t& nSetB);
+
 // Appends the dots x in [nFrom, nTo) of a row that are inked (nonzero), in order.
 void FindInkedValues(const std::uint8_t* p, std::size_t nFrom, std::size_t nTo,
                      std::vector<int>& at);

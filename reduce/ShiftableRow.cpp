@@ -3,7 +3,6 @@
 #include "reduce/RowDifference.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 void ShiftableRow::Prepare(bool bPacked, int nCommonWidth) {
@@ -68,15 +67,11 @@ std::uint64_t ShiftableRow::CountDifferent(const ShiftableRow& a, const Shiftabl
     }
     // Over words [-1, nWords]: b's word at dot 64w + dx is made of its words j and j + 1.
     const int nJ = dx >= 0 ? 0 : -1;
-    const int nShift = dx >= 0 ? dx : 64 + dx;
-    std::uint64_t nDifferent = 0;
-    for (int w = -1; w <= a.m_nWords; ++w) {
-        const int j = w + nJ;
-        const std::uint64_t nB =
-            nShift == 0 ? b.Word(j) : (b.Word(j) << nShift) | (b.Word(j + 1) >> (64 - nShift));
-        nDifferent += static_cast<std::uint64_t>(std::popcount(a.Word(w) ^ nB));
-    }
-    return nDifferent;
+    const unsigned nShift = static_cast<unsigned>(dx >= 0 ? dx : 64 + dx);
+    const std::uint64_t* pA = a.m_words.data() + kMarginWords - 1;
+    const std::uint64_t* pB = b.m_words.data() + kMarginWords - 1 + nJ;
+    return RowDifference::CountDifferentShiftedWords(
+        pA, pB, static_cast<std::size_t>(a.m_nWords) + 2, nShift);
 }
 
 std::uint8_t ShiftableRow::At(int x) const {

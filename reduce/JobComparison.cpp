@@ -71,7 +71,8 @@ JobComparison::JobComparison(const PrnHeader& a, const PrnHeader& b, ComparisonO
                                                   m_nCommonWidth);
     if (options.nWindow > 1 && m_nRows > 0 && m_nCommonWidth > 0)
         m_tone = std::make_unique<ToneComparison>(static_cast<int>(nPlates), m_nRows,
-                                                  m_nCommonWidth, options.nWindow, options.dTone);
+                                                  m_nCommonWidth, options.nWindow, options.dTone,
+                                                  m_bPackedForm ? 1 : 255);
 }
 
 JobComparison::~JobComparison() = default;
@@ -80,9 +81,8 @@ const std::uint8_t* JobComparison::Keys(const Side& side, const ComparedRow& row
                                         std::vector<std::uint8_t>& scratch) const {
     const std::size_t n = static_cast<std::size_t>(nWidth);
     if (row.bPacked) {
-        scratch.resize(std::max(scratch.size(), n));
-        for (std::size_t x = 0; x < n; ++x)
-            scratch[x] = RowDifference::BitAt(row.p, x) ? 255 : 0;
+        scratch.resize(std::max(scratch.size(), (n + 7) / 8 * 8));
+        RowDifference::UnpackBits(row.p, n, scratch.data(), 255);
         return scratch.data();
     }
     if (side.bKeyIsValue) return row.p;
@@ -106,7 +106,7 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
         return bInkA && bInkB ? ChangeMap::kBoth : bInkA ? ChangeMap::kOnlyA : ChangeMap::kOnlyB;
     };
     const bool bBothPacked = a.p && b.p && a.bPacked && b.bPacked;
-    if (bBothPacked && nA == nB && !m_options.pMap && !m_tone) {
+    if (bBothPacked && nA == nB && (!m_options.pMap || m_tone)) {
         // Runs straight from the stored bits: a plate that changed everywhere costs no more than
         // its words.
         std::uint64_t nSetA = 0, nSetB = 0;
@@ -122,6 +122,8 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
             nChanged += run.nDots;
         }
         c.nDotChanged += nChanged;
+        // Under a tone window the dots are only counted; the windows make the regions.
+        if (m_tone) return;
         c.nChanged += nChanged;
         m_regions[l].AddRow(y, m_runs);
         return;
@@ -192,23 +194,37 @@ void JobComparison::AddRow(int y, const ComparedRow* pA, const ComparedRow* pB) 
     };
     for (std::size_t l = 0; l < m_plates.size(); ++l)
         ComparePlate(l, y, rowOf(m_a, pA, l), rowOf(m_b, pB, l));
-    if (m_search && m_search->NeedsRow(y))
+    if (m_search && m_search->NeedsRow(y)) {
+        // A's row is needed at the sampled rows alone, B's around them.
+        const bool bSampled = m_search->IsSampled(y);
         for (std::size_t l = 0; l < m_plates.size(); ++l) {
-            Shiftable(true, rowOf(m_a, pA, l), m_search->RowOfA(static_cast<int>(l), y));
+            if (bSampled)
+                Shiftable(true, rowOf(m_a, pA, l), m_search->RowOfA(static_cast<int>(l), y));
             Shiftable(false, rowOf(m_b, pB, l), m_search->RowOfB(static_cast<int>(l), y));
         }
+    }
     if (m_search) m_search->RowDone(y);
     if (!m_tone) return;
     std::vector<std::uint8_t>& keysA = m_toneKeysA;
     std::vector<std::uint8_t>& keysB = m_toneKeysB;
-    keysA.resize(static_cast<std::size_t>(m_nCommonWidth));
-    keysB.resize(static_cast<std::size_t>(m_nCommonWidth));
+    keysA.resize(static_cast<std::size_t>(m_nCommonWidth) + 8);
+    keysB.resize(static_cast<std::size_t>(m_nCommonWidth) + 8);
     for (std::size_t l = 0; l < m_plates.size(); ++l) {
         const auto fill = [&](const Side& side, const ComparedRow& row,
                               std::vector<std::uint8_t>& scratch, std::vector<std::uint8_t>& keys) {
-            std::fill(keys.begin(), keys.end(), 0);
-            if (row.p)
-                std::copy_n(Keys(side, row, side.nWidth, scratch), side.nWidth, keys.begin());
+            std::fill(keys.begin() + (row.p ? side.nWidth : 0), keys.end(), 0);
+            if (!row.p) return;
+            if (row.bPacked) {
+                // At one bit a dot the keys are 0 and 1, so that windows add up in 16 bits. The
+                // unpacking may write up to 7 keys past the row: they are cleared after.
+                RowDifference::UnpackBits(row.p, static_cast<std::size_t>(side.nWidth), keys.data(),
+                                          1);
+                std::fill(keys.begin() + side.nWidth, keys.end(), 0);
+                return;
+            }
+            const std::uint8_t* pKeys = Keys(side, row, side.nWidth, scratch);
+            for (int x = 0; x < side.nWidth; ++x)
+                keys[static_cast<std::size_t>(x)] = m_bPackedForm ? pKeys[x] & 1 : pKeys[x];
         };
         fill(m_a, rowOf(m_a, pA, l), m_scratchA, keysA);
         fill(m_b, rowOf(m_b, pB, l), m_scratchB, keysB);

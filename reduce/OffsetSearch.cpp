@@ -35,6 +35,10 @@ void OffsetSearch::WaitForCount() {
     if (m_counting.valid()) m_counting.get();
 }
 
+bool OffsetSearch::IsSampled(int y) const {
+    return std::binary_search(m_samples.begin(), m_samples.end(), y);
+}
+
 OffsetSearch::Pair& OffsetSearch::Slot(int nPlate, int y) {
     WaitForCount();
     Pair& pair =
@@ -58,10 +62,8 @@ void OffsetSearch::Count(int nSample) {
         const ShiftableRow& a = row.y == y ? row.a : m_blank;
         std::uint64_t* pCounts = &m_counts[static_cast<std::size_t>(p) * kSide * kSide];
         for (int dy = -kMaxShift; dy <= kMaxShift; ++dy) {
-            const ShiftableRow& b = *RowOfBAt(p, y + dy);
-            for (int dx = -kMaxShift; dx <= kMaxShift; ++dx)
-                pCounts[(dy + kMaxShift) * kSide + dx + kMaxShift] +=
-                    ShiftableRow::CountDifferent(a, b, dx);
+            ShiftableRow::AddCountsAtEveryShift(a, *RowOfBAt(p, y + dy),
+                                                pCounts + (dy + kMaxShift) * kSide);
         }
     }
 }

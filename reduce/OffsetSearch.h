@@ -22,6 +22,8 @@ public:
 
     // Whether row y (rows in order) is to be handed over: it is near a sampled row.
     bool NeedsRow(int y) const;
+    // Whether row y is a sampled row, whose row of A is needed too (of B only the rows around it).
+    bool IsSampled(int y) const;
     // Where row y of plate nPlate of each job goes, when NeedsRow(y).
     ShiftableRow& RowOfA(int nPlate, int y) { return Slot(nPlate, y).a; }
     ShiftableRow& RowOfB(int nPlate, int y) { return Slot(nPlate, y).b; }

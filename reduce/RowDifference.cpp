@@ -3,6 +3,7 @@
 #include "platform/base/VectorVariants.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -244,10 +245,15 @@ std::uint64_t CountDifferentValues(const std::uint8_t* pA, const std::uint8_t* p
     return VectorVariants<&CountDifferentValuesLoop>::Run(pA, pB, n);
 }
 
+ShiftedWordsCount ChosenShiftedWordsCount() {
+    return Chosen<ShiftedWordsCount>(&CountDifferentShiftedWordsPlain,
+                                     &CountDifferentShiftedWordsAvx2,
+                                     &CountDifferentShiftedWordsAvx512);
+}
+
 std::uint64_t CountDifferentShiftedWords(const std::uint64_t* pA, const std::uint64_t* pB,
                                          std::size_t n, unsigned nShift) {
-    return Chosen(&CountDifferentShiftedWordsPlain, &CountDifferentShiftedWordsAvx2,
-                  &CountDifferentShiftedWordsAvx512)(pA, pB, n, nShift);
+    return ChosenShiftedWordsCount()(pA, pB, n, nShift);
 }
 
 std::uint64_t SumValues(const std::uint8_t* p, std::size_t n) {
@@ -301,6 +307,23 @@ void FindDifferentRuns(const std::uint8_t* pA, const std::uint8_t* pB, std::size
         runs.push_back({static_cast<int>(x0), static_cast<int>(nEnd - 1),
                         CountBitsBetween(pWords, x0, nEnd - 1)});
         x = nEnd;
+    }
+}
+
+void UnpackBits(const std::uint8_t* p, std::size_t nDots, std::uint8_t* pOut, std::uint8_t nSet) {
+    // Each byte's eight dots at once, from a table of the 256 bytes.
+    static const std::array<std::uint64_t, 256> spread = [] {
+        std::array<std::uint64_t, 256> table{};
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned i = 0; i < 8; ++i)
+                if (b & (0x80u >> i)) table[b] |= std::uint64_t{1} << (8 * i);
+        return table;
+    }();
+    const std::size_t nBytes = (nDots + 7) / 8;
+    for (std::size_t i = 0; i < nBytes; ++i) {
+        // Bytes of 1 times nSet: no byte carries into the next.
+        const std::uint64_t w = spread[p[i]] * nSet;
+        std::memcpy(pOut + 8 * i, &w, 8);
     }
 }
 

@@ -19,6 +19,10 @@ std::uint64_t CountSetBits(const std::uint8_t* p, std::size_t nDots);
 // pB[i], pB[i + 1] (the first dot in the highest bit), for i in [0, n).
 std::uint64_t CountDifferentShiftedWords(const std::uint64_t* pA, const std::uint64_t* pB,
                                          std::size_t n, unsigned nShift);
+// The variant of it the vector level chooses, for callers that run it many times on short rows.
+using ShiftedWordsCount = std::uint64_t (*)(const std::uint64_t*, const std::uint64_t*, std::size_t,
+                                            unsigned);
+ShiftedWordsCount ChosenShiftedWordsCount();
 
 // Appends to `at` the dots x in [0, n) where pA[x] != pB[x], in order.
 void FindDifferentValues(const std::uint8_t* pA, const std::uint8_t* pB, std::size_t n,
@@ -43,6 +47,10 @@ void FindDifferentRuns(const std::uint8_t* pA, const std::uint8_t* pB, std::size
 void FindInkedValues(const std::uint8_t* p, std::size_t nFrom, std::size_t nTo,
                      std::vector<int>& at);
 void FindSetBits(const std::uint8_t* p, std::size_t nFrom, std::size_t nTo, std::vector<int>& at);
+
+// The first nDots dots of a packed row as 8-bit values, nSet (1 to 255) for a set bit, into
+// pOut, which holds nDots rounded up to a multiple of 8.
+void UnpackBits(const std::uint8_t* p, std::size_t nDots, std::uint8_t* pOut, std::uint8_t nSet);
 
 // Whether dot x of a packed row is set.
 inline bool BitAt(const std::uint8_t* p, std::size_t x) {

@@ -74,6 +74,24 @@ std::uint64_t ShiftableRow::CountDifferent(const ShiftableRow& a, const Shiftabl
         pA, pB, static_cast<std::size_t>(a.m_nWords) + 2, nShift);
 }
 
+void ShiftableRow::AddCountsAtEveryShift(const ShiftableRow& a, const ShiftableRow& b,
+                                         std::uint64_t* pCounts) {
+    if (!a.m_bPacked) {
+        for (int dx = -kMaxShift; dx <= kMaxShift; ++dx)
+            pCounts[dx + kMaxShift] += CountDifferent(a, b, dx);
+        return;
+    }
+    // The loop chosen once for the row's 33 shifts: they are short and many.
+    const RowDifference::ShiftedWordsCount count = RowDifference::ChosenShiftedWordsCount();
+    const std::uint64_t* pA = a.m_words.data() + kMarginWords - 1;
+    const std::size_t n = static_cast<std::size_t>(a.m_nWords) + 2;
+    for (int dx = -kMaxShift; dx <= kMaxShift; ++dx) {
+        const int nJ = dx >= 0 ? 0 : -1;
+        const unsigned nShift = static_cast<unsigned>(dx >= 0 ? dx : 64 + dx);
+        pCounts[dx + kMaxShift] += count(pA, b.m_words.data() + kMarginWords - 1 + nJ, n, nShift);
+    }
+}
+
 std::uint8_t ShiftableRow::At(int x) const {
     if (x < -kMaxShift * 2 || x >= m_nWidth + kMaxShift * 2) return 0;
     if (!m_bPacked) return m_keys[static_cast<std::size_t>(x + kMarginKeys)];

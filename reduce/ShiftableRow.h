@@ -22,6 +22,9 @@ public:
 
     // Dots x (over every x, blank beyond both rows) where a's dot differs from b's dot x + dx.
     static std::uint64_t CountDifferent(const ShiftableRow& a, const ShiftableRow& b, int dx);
+    // The same at every shift dx from -kMaxShift to kMaxShift, added to counts[dx + kMaxShift].
+    static void AddCountsAtEveryShift(const ShiftableRow& a, const ShiftableRow& b,
+                                      std::uint64_t* pCounts);
     // Whether a's dots x0..x1 (inclusive) equal b's dots x + dx, a dot x + dx outside [0,
     // nWidthB) not compared.
     static bool SameOver(const ShiftableRow& a, const ShiftableRow& b, int dx, int x0, int x1,

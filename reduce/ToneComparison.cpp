@@ -1,18 +1,107 @@
 #include "reduce/ToneComparison.h"
 
+#include "platform/base/VectorVariants.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
-ToneComparison::ToneComparison(int nPlates, int nRows, int nCommonWidth, int nSide, double dTone)
+namespace {
+
+// The sums of kSide columns from each column on, the side known to the compiler so that the
+// columns are added in registers, many windows to a vector.
+template <int kSide, class T>
+TINTARIUM_INLINE_LOOP void FixedWindowSums(const std::int16_t* pColumns, int n, T* pOut) {
+    // Sixteen windows at a time, summed across in registers: one vector of sums.
+    constexpr int kLanes = 16;
+    int x = 0;
+    for (; x + kLanes <= n; x += kLanes) {
+        T sums[kLanes] = {};
+        for (int k = 0; k < kSide; ++k)
+            for (int j = 0; j < kLanes; ++j)
+                sums[j] = static_cast<T>(sums[j] + pColumns[x + j + k]);
+        for (int j = 0; j < kLanes; ++j)
+            pOut[x + j] = sums[j];
+    }
+    for (; x < n; ++x) {
+        T nSum = 0;
+        for (int k = 0; k < kSide; ++k)
+            nSum = static_cast<T>(nSum + pColumns[x + k]);
+        pOut[x] = nSum;
+    }
+}
+
+template <class T>
+TINTARIUM_INLINE_LOOP void WindowSumsLoop(const std::int16_t* pColumns, int n, int nSide, T* pOut) {
+    switch (nSide) {
+    case 3:
+        return FixedWindowSums<3, T>(pColumns, n, pOut);
+    case 5:
+        return FixedWindowSums<5, T>(pColumns, n, pOut);
+    case 7:
+        return FixedWindowSums<7, T>(pColumns, n, pOut);
+    case 9:
+        return FixedWindowSums<9, T>(pColumns, n, pOut);
+    case 11:
+        return FixedWindowSums<11, T>(pColumns, n, pOut);
+    case 13:
+        return FixedWindowSums<13, T>(pColumns, n, pOut);
+    case 15:
+        return FixedWindowSums<15, T>(pColumns, n, pOut);
+    default: {
+        // Wider windows slide: a column comes in, one leaves.
+        T nSum = 0;
+        for (int k = 0; k < nSide; ++k)
+            nSum = static_cast<T>(nSum + pColumns[k]);
+        for (int x = 0; x < n; ++x) {
+            pOut[x] = nSum;
+            nSum = static_cast<T>(nSum + pColumns[x + nSide] - pColumns[x]);
+        }
+    }
+    }
+}
+
+// Whether any of n sums lies beyond +-nLimit.
+template <class T> TINTARIUM_INLINE_LOOP bool AnyBeyondLoop(const T* pSums, int n, T nLimit) {
+    T nBeyond = 0;
+    for (int x = 0; x < n; ++x)
+        nBeyond |= (pSums[x] > nLimit) | (pSums[x] < -nLimit);
+    return nBeyond != 0;
+}
+
+TINTARIUM_INLINE_LOOP void AddDifferencesLoop(const std::uint8_t* pA, const std::uint8_t* pB, int n,
+                                              std::int16_t* pNew, std::int16_t* pSums) {
+    for (int x = 0; x < n; ++x) {
+        pNew[x] = static_cast<std::int16_t>(pA[x] - pB[x]);
+        pSums[x] = static_cast<std::int16_t>(pSums[x] + pNew[x]);
+    }
+}
+
+TINTARIUM_INLINE_LOOP void RemoveDifferencesLoop(const std::int16_t* pOld, int n,
+                                                 std::int16_t* pSums) {
+    for (int x = 0; x < n; ++x)
+        pSums[x] = static_cast<std::int16_t>(pSums[x] - pOld[x]);
+}
+
+} // namespace
+
+ToneComparison::ToneComparison(int nPlates, int nRows, int nCommonWidth, int nSide, double dTone,
+                               int nTopKey)
     : m_nPlates(nPlates), m_nRows(nRows), m_nWidth(nCommonWidth), m_nSide(nSide),
-      m_nHalf(nSide / 2), m_dLimit(dTone / 100.0 * 255.0) {
+      m_nHalf(nSide / 2), m_dLimit(dTone / 100.0 * nTopKey) {
     const std::size_t nRow = static_cast<std::size_t>(nCommonWidth);
     m_ring.assign(static_cast<std::size_t>(nPlates) * static_cast<std::size_t>(nSide) * nRow, 0);
-    m_sums.assign(static_cast<std::size_t>(nPlates) * nRow, 0);
+    // Each plate's column sums with a blank margin of half a window either side.
+    m_nSumsStride = nRow + 2 * static_cast<std::size_t>(m_nHalf);
+    m_sums.assign(static_cast<std::size_t>(nPlates) * m_nSumsStride, 0);
+    m_bNarrowWindows = std::int64_t{nTopKey} * nSide * nSide <= 32767;
+    if (m_bNarrowWindows)
+        m_narrowSums.resize(nRow);
+    else
+        m_windowSums.resize(nRow);
     m_window.assign(static_cast<std::size_t>(nPlates) * 2, 0);
     for (int p = 0; p < nPlates; ++p)
         m_window[static_cast<std::size_t>(p) * 2 + 1] = -1; // no rows yet
-    m_prefix.resize(nRow + 1);
 }
 
 const std::int16_t* ToneComparison::DifferenceRow(int nPlate, int y) const {
@@ -23,22 +112,16 @@ const std::int16_t* ToneComparison::DifferenceRow(int nPlate, int y) const {
 
 void ToneComparison::AddRow(int nPlate, int y, const std::uint8_t* pKeysA,
                             const std::uint8_t* pKeysB) {
-    const std::size_t nRow = static_cast<std::size_t>(m_nWidth);
-    std::int32_t* pSums = &m_sums[static_cast<std::size_t>(nPlate) * nRow];
+    std::int16_t* pSums = Sums(nPlate);
     int& nFirst = m_window[static_cast<std::size_t>(nPlate) * 2];
     int& nLast = m_window[static_cast<std::size_t>(nPlate) * 2 + 1];
     // The row leaving the window: the slot row y takes.
     if (nLast - nFirst + 1 == m_nSide) {
-        const std::int16_t* pOld = DifferenceRow(nPlate, nFirst);
-        for (std::size_t x = 0; x < nRow; ++x)
-            pSums[x] -= pOld[x];
+        VectorVariants<&RemoveDifferencesLoop>::Run(DifferenceRow(nPlate, nFirst), m_nWidth, pSums);
         ++nFirst;
     }
     auto* pNew = const_cast<std::int16_t*>(DifferenceRow(nPlate, y));
-    for (std::size_t x = 0; x < nRow; ++x) {
-        pNew[x] = static_cast<std::int16_t>(pKeysA[x] - pKeysB[x]);
-        pSums[x] += pNew[x];
-    }
+    VectorVariants<&AddDifferencesLoop>::Run(pKeysA, pKeysB, m_nWidth, pNew, pSums);
     nLast = y;
 }
 
@@ -48,32 +131,67 @@ int ToneComparison::NextCentre(int y, bool bLast) {
     return m_nNextCentre++;
 }
 
+std::int16_t* ToneComparison::Sums(int nPlate) {
+    return &m_sums[static_cast<std::size_t>(nPlate) * m_nSumsStride +
+                   static_cast<std::size_t>(m_nHalf)];
+}
+
 void ToneComparison::ChangedAt(int nPlate, int yc, std::vector<int>& at,
                                std::vector<bool>& moreInA) {
-    const std::size_t nRow = static_cast<std::size_t>(m_nWidth);
-    std::int32_t* pSums = &m_sums[static_cast<std::size_t>(nPlate) * nRow];
+    std::int16_t* pSums = Sums(nPlate);
     int& nFirst = m_window[static_cast<std::size_t>(nPlate) * 2];
     const int nLast = m_window[static_cast<std::size_t>(nPlate) * 2 + 1];
     // Rows above the centre's window leave (at the bottom edge, where no row comes to push them).
     while (nFirst < yc - m_nHalf && nFirst <= nLast) {
-        const std::int16_t* pOld = DifferenceRow(nPlate, nFirst);
-        for (std::size_t x = 0; x < nRow; ++x)
-            pSums[x] -= pOld[x];
+        VectorVariants<&RemoveDifferencesLoop>::Run(DifferenceRow(nPlate, nFirst), m_nWidth, pSums);
         ++nFirst;
     }
     const int nRows = std::min(nLast, yc + m_nHalf) - std::max(nFirst, yc - m_nHalf) + 1;
-    m_prefix[0] = 0;
-    for (std::size_t x = 0; x < nRow; ++x)
-        m_prefix[x + 1] = m_prefix[x] + pSums[x];
-    for (int x = 0; x < m_nWidth; ++x) {
-        const int x0 = std::max(0, x - m_nHalf);
-        const int x1 = std::min(m_nWidth - 1, x + m_nHalf);
-        const std::int64_t nSum =
-            m_prefix[static_cast<std::size_t>(x1) + 1] - m_prefix[static_cast<std::size_t>(x0)];
-        const double dDots = static_cast<double>(x1 - x0 + 1) * nRows;
-        if (static_cast<double>(std::llabs(nSum)) > m_dLimit * dDots) {
+    // Every window's sum, over the blank margins at the edges.
+    if (m_bNarrowWindows) {
+        VectorVariants<&WindowSumsLoop<std::int16_t>>::Run(pSums - m_nHalf, m_nWidth, m_nSide,
+                                                           m_narrowSums.data());
+        FindChanged<std::int16_t>(nRows, at, moreInA);
+    } else {
+        VectorVariants<&WindowSumsLoop<std::int32_t>>::Run(pSums - m_nHalf, m_nWidth, m_nSide,
+                                                           m_windowSums.data());
+        FindChanged<std::int32_t>(nRows, at, moreInA);
+    }
+}
+
+template <class T>
+void ToneComparison::FindChanged(int nRows, std::vector<int>& at, std::vector<bool>& moreInA) {
+    const T* pWindows;
+    if constexpr (sizeof(T) == 2)
+        pWindows = m_narrowSums.data();
+    else
+        pWindows = m_windowSums.data();
+    // The largest difference of key sums that is no change: the window's dots (cut at the edges)
+    // times the tolerance, in keys.
+    const auto limit = [&](int x) {
+        const int w = std::min(m_nWidth - 1, x + m_nHalf) - std::max(0, x - m_nHalf) + 1;
+        return static_cast<std::int64_t>(std::floor(m_dLimit * w * nRows));
+    };
+    const auto check = [&](int x, std::int64_t nLimit) {
+        const std::int64_t nSum = pWindows[x];
+        if (nSum > nLimit || nSum < -nLimit) {
             at.push_back(x);
             moreInA.push_back(nSum > 0);
         }
+    };
+    const int nEdge = std::min(m_nHalf, m_nWidth);
+    for (int x = 0; x < nEdge; ++x)
+        check(x, limit(x));
+    // Inside, one limit for all; blocks of dots with no change are passed over at once.
+    const std::int64_t nInside = limit(m_nWidth / 2);
+    constexpr int kBlock = 256;
+    for (int x0 = nEdge; x0 < m_nWidth - m_nHalf; x0 += kBlock) {
+        const int n = std::min(kBlock, m_nWidth - m_nHalf - x0);
+        if (!VectorVariants<&AnyBeyondLoop<T>>::Run(pWindows + x0, n, static_cast<T>(nInside)))
+            continue;
+        for (int x = x0; x < x0 + n; ++x)
+            check(x, nInside);
     }
+    for (int x = std::max(nEdge, m_nWidth - m_nHalf); x < m_nWidth; ++x)
+        check(x, limit(x));
 }

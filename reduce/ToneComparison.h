@@ -9,11 +9,12 @@
 
 class ToneComparison {
 public:
-    // nSide odd; dTone in percentage points of ink (0 to 100).
-    ToneComparison(int nPlates, int nRows, int nCommonWidth, int nSide, double dTone);
+    // nSide odd; dTone in percentage points of ink (0 to 100); nTopKey the key of full ink (255,
+    // or 1 for jobs of one bit a dot).
+    ToneComparison(int nPlates, int nRows, int nCommonWidth, int nSide, double dTone, int nTopKey);
 
-    // Row y of plate nPlate as keys (ink as key / 255), nCommonWidth of each; rows in order, all
-    // plates of a row before the next.
+    // Row y of plate nPlate as keys (ink as key / nTopKey), nCommonWidth of each; rows in order,
+    // all plates of a row before the next.
     void AddRow(int nPlate, int y, const std::uint8_t* pKeysA, const std::uint8_t* pKeysB);
     // The next row whose windows are complete once row y has been added to every plate (or after
     // the last row, with bLast), -1 when none is: its changed dots are then read by ChangedAt.
@@ -24,12 +25,20 @@ public:
 
 private:
     const std::int16_t* DifferenceRow(int nPlate, int y) const;
+    std::int16_t* Sums(int nPlate); // the plate's column sums, from its first column
+    template <class T>
+    void FindChanged(int nRows, std::vector<int>& at, std::vector<bool>& moreInA);
 
     int m_nPlates, m_nRows, m_nWidth, m_nSide, m_nHalf;
     double m_dLimit; // the difference of key sums a dot's window must exceed, per dot of it
     int m_nNextCentre = 0;
-    std::vector<std::int16_t> m_ring;   // per plate, nSide rows of A - B
-    std::vector<std::int32_t> m_sums;   // per plate, the column sums over the current rows
-    std::vector<int> m_window;          // per plate, the first and last row in the sums
-    std::vector<std::int64_t> m_prefix; // scratch: the prefix sums along a row
+    std::vector<std::int16_t> m_ring; // per plate, nSide rows of A - B
+    // Per plate, the column sums over the current rows (at most 101 x 255: 16 bits hold them).
+    std::vector<std::int16_t> m_sums;
+    std::size_t m_nSumsStride = 0;          // a plate's sums with their margins
+    bool m_bNarrowWindows = false;          // a window's sum fits 16 bits
+    std::vector<std::int16_t> m_narrowSums; // scratch: a row's window sums, in 16 bits
+    std::vector<std::int32_t> m_windowSums; // or in 32
+    std::vector<int> m_window;              // per plate, the first and last row in the sums
+    std::vector<std::int64_t> m_limits;     // scratch: the limit of each window width
 };

@@ -64,15 +64,18 @@ JobComparison::JobComparison(const PrnHeader& a, const PrnHeader& b, ComparisonO
     const std::size_t nPlates = static_cast<std::size_t>(std::max(m_a.nLayers, m_b.nLayers));
     m_plates.resize(nPlates);
     m_regions.assign(nPlates, ChangeRegions(options.nKeptRegions));
+    m_toneScratch.resize(nPlates);
     for (ChangeRegions& regions : m_regions)
         regions.RecordAll(options.nRecordedRegions);
     if (m_nRows > 0 && m_nCommonWidth > 0)
         m_search = std::make_unique<OffsetSearch>(static_cast<int>(nPlates), m_nRows, m_bPackedForm,
                                                   m_nCommonWidth);
     if (options.nWindow > 1 && m_nRows > 0 && m_nCommonWidth > 0)
-        m_tone = std::make_unique<ToneComparison>(static_cast<int>(nPlates), m_nRows,
-                                                  m_nCommonWidth, options.nWindow, options.dTone,
-                                                  m_bPackedForm ? 1 : 255);
+        m_tone = std::make_unique<TonePass>(
+            static_cast<int>(nPlates), m_nRows, m_nCommonWidth, options.nWindow, options.dTone,
+            m_bPackedForm ? 1 : 255,
+            [this](int nPlate, int yc, const std::vector<int>& at,
+                   const std::vector<bool>& moreInA) { AddToneChanges(nPlate, yc, at, moreInA); });
 }
 
 JobComparison::~JobComparison() = default;
@@ -173,18 +176,39 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
 }
 
 void JobComparison::AddChanges(std::size_t l, int y) {
+    AddChangesOf(l, y, m_changedAt, m_kinds, m_runs);
+}
+
+void JobComparison::AddChangesOf(std::size_t l, int y, const std::vector<int>& at,
+                                 const std::vector<std::uint8_t>& kinds,
+                                 std::vector<ChangeRegions::Run>& runs) {
     // The row's changed dots as runs of dots at most the regions' reach apart.
-    m_runs.clear();
-    for (const int x : m_changedAt) {
-        if (!m_runs.empty() && x - m_runs.back().x1 <= ChangeRegions::kReach) {
-            m_runs.back().x1 = x;
-            ++m_runs.back().nDots;
+    runs.clear();
+    for (const int x : at) {
+        if (!runs.empty() && x - runs.back().x1 <= ChangeRegions::kReach) {
+            runs.back().x1 = x;
+            ++runs.back().nDots;
         } else {
-            m_runs.push_back({x, x, 1});
+            runs.push_back({x, x, 1});
         }
     }
-    m_regions[l].AddRow(y, m_runs);
-    if (m_options.pMap) m_options.pMap->Mark(y, m_changedAt, m_kinds);
+    m_regions[l].AddRow(y, runs);
+    if (m_options.pMap) {
+        // Plates are marked from the tone pass's two threads.
+        std::lock_guard lock(m_mapMutex);
+        m_options.pMap->Mark(y, at, kinds);
+    }
+}
+
+void JobComparison::AddToneChanges(int nPlate, int yc, const std::vector<int>& at,
+                                   const std::vector<bool>& moreInA) {
+    const std::size_t l = static_cast<std::size_t>(nPlate);
+    ToneScratch& scratch = m_toneScratch[l];
+    scratch.kinds.assign(moreInA.size(), ChangeMap::kOnlyB);
+    for (std::size_t i = 0; i < moreInA.size(); ++i)
+        if (moreInA[i]) scratch.kinds[i] = ChangeMap::kOnlyA;
+    m_plates[l].nChanged += at.size();
+    AddChangesOf(l, yc, at, scratch.kinds, scratch.runs);
 }
 
 void JobComparison::AddRow(int y, const ComparedRow* pA, const ComparedRow* pB) {
@@ -205,57 +229,32 @@ void JobComparison::AddRow(int y, const ComparedRow* pA, const ComparedRow* pB) 
     }
     if (m_search) m_search->RowDone(y);
     if (!m_tone) return;
-    std::vector<std::uint8_t>& keysA = m_toneKeysA;
-    std::vector<std::uint8_t>& keysB = m_toneKeysB;
-    keysA.resize(static_cast<std::size_t>(m_nCommonWidth) + 8);
-    keysB.resize(static_cast<std::size_t>(m_nCommonWidth) + 8);
-    for (std::size_t l = 0; l < m_plates.size(); ++l) {
-        const auto fill = [&](const Side& side, const ComparedRow& row,
-                              std::vector<std::uint8_t>& scratch, std::vector<std::uint8_t>& keys) {
-            std::fill(keys.begin() + (row.p ? side.nWidth : 0), keys.end(), 0);
-            if (!row.p) return;
-            if (row.bPacked) {
-                // At one bit a dot the keys are 0 and 1, so that windows add up in 16 bits. The
-                // unpacking may write up to 7 keys past the row: they are cleared after.
-                RowDifference::UnpackBits(row.p, static_cast<std::size_t>(side.nWidth), keys.data(),
-                                          1);
-                std::fill(keys.begin() + side.nWidth, keys.end(), 0);
-                return;
-            }
-            const std::uint8_t* pKeys = Keys(side, row, side.nWidth, scratch);
-            for (int x = 0; x < side.nWidth; ++x)
-                keys[static_cast<std::size_t>(x)] = m_bPackedForm ? pKeys[x] & 1 : pKeys[x];
-        };
-        fill(m_a, rowOf(m_a, pA, l), m_scratchA, keysA);
-        fill(m_b, rowOf(m_b, pB, l), m_scratchB, keysB);
-        m_tone->AddRow(static_cast<int>(l), y, keysA.data(), keysB.data());
-    }
-    for (int yc; (yc = m_tone->NextCentre(y, false)) >= 0;)
-        for (std::size_t l = 0; l < m_plates.size(); ++l) {
-            m_changedAt.clear();
-            m_moreInA.clear();
-            m_tone->ChangedAt(static_cast<int>(l), yc, m_changedAt, m_moreInA);
-            m_kinds.assign(m_moreInA.size(), ChangeMap::kOnlyB);
-            for (std::size_t i = 0; i < m_moreInA.size(); ++i)
-                if (m_moreInA[i]) m_kinds[i] = ChangeMap::kOnlyA;
-            m_plates[l].nChanged += m_changedAt.size();
-            AddChanges(l, yc);
+    const std::size_t nKeys = static_cast<std::size_t>(m_nCommonWidth) + 8;
+    // Each plate's keys across the common width, blank past each job's row.
+    const auto fill = [&](const Side& side, const ComparedRow& row,
+                          std::vector<std::uint8_t>& scratch, std::uint8_t* pKeys) {
+        std::fill(pKeys + (row.p ? side.nWidth : 0), pKeys + nKeys, 0);
+        if (!row.p) return;
+        if (row.bPacked) {
+            // At one bit a dot the keys are 0 and 1, so that windows add up in 16 bits. The
+            // unpacking may write up to 7 keys past the row: they are cleared after.
+            RowDifference::UnpackBits(row.p, static_cast<std::size_t>(side.nWidth), pKeys, 1);
+            std::fill(pKeys + side.nWidth, pKeys + nKeys, 0);
+            return;
         }
+        const std::uint8_t* pFrom = Keys(side, row, side.nWidth, scratch);
+        for (int x = 0; x < side.nWidth; ++x)
+            pKeys[x] = m_bPackedForm ? pFrom[x] & 1 : pFrom[x];
+    };
+    for (std::size_t l = 0; l < m_plates.size(); ++l) {
+        fill(m_a, rowOf(m_a, pA, l), m_scratchA, m_tone->KeysA(static_cast<int>(l)));
+        fill(m_b, rowOf(m_b, pB, l), m_scratchB, m_tone->KeysB(static_cast<int>(l)));
+    }
+    m_tone->RowFilled(y);
 }
 
 void JobComparison::Finish() {
-    if (m_tone)
-        for (int yc; (yc = m_tone->NextCentre(m_nRows, true)) >= 0;)
-            for (std::size_t l = 0; l < m_plates.size(); ++l) {
-                m_changedAt.clear();
-                m_moreInA.clear();
-                m_tone->ChangedAt(static_cast<int>(l), yc, m_changedAt, m_moreInA);
-                m_kinds.assign(m_moreInA.size(), ChangeMap::kOnlyB);
-                for (std::size_t i = 0; i < m_moreInA.size(); ++i)
-                    if (m_moreInA[i]) m_kinds[i] = ChangeMap::kOnlyA;
-                m_plates[l].nChanged += m_changedAt.size();
-                AddChanges(l, yc);
-            }
+    if (m_tone) m_tone->Finish();
     for (ChangeRegions& regions : m_regions)
         regions.Finish();
     if (m_search) m_search->Finish();

@@ -14,11 +14,12 @@
 #include "reduce/RowDifference.h"
 #include "reduce/ShiftableRow.h"
 #include "reduce/ShiftedComparison.h"
-#include "reduce/ToneComparison.h"
+#include "reduce/TonePass.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +109,12 @@ private:
                              std::vector<std::uint8_t>& scratch) const;
     void ComparePlate(std::size_t l, int y, const ComparedRow& a, const ComparedRow& b);
     void AddChanges(std::size_t l, int y);
+    void AddChangesOf(std::size_t l, int y, const std::vector<int>& at,
+                      const std::vector<std::uint8_t>& kinds,
+                      std::vector<ChangeRegions::Run>& runs);
+    // What the tone windows of a plate found at centre row yc (from either of the pass's threads).
+    void AddToneChanges(int nPlate, int yc, const std::vector<int>& at,
+                        const std::vector<bool>& moreInA);
     // The plate's offset as the sample finds it, (0, 0) where no shift can do better.
     std::array<int, 2> Offset(std::size_t l) const;
 
@@ -120,13 +127,18 @@ private:
     std::vector<Counts> m_plates;
     std::vector<ChangeRegions> m_regions;
     std::unique_ptr<OffsetSearch> m_search;
-    std::unique_ptr<ToneComparison> m_tone;
-    std::vector<int> m_changedAt; // a plate's changed dots along the row
+    struct ToneScratch {
+        std::vector<std::uint8_t> kinds;
+        std::vector<ChangeRegions::Run> runs;
+    };
+    std::vector<ToneScratch> m_toneScratch; // per plate
+    std::mutex m_mapMutex;
+    std::unique_ptr<TonePass> m_tone; // declared after what its worker reaches
+    std::vector<int> m_changedAt;     // a plate's changed dots along the row
     std::vector<std::uint8_t> m_kinds;
     std::vector<bool> m_moreInA;
     std::vector<ChangeRegions::Run> m_runs;
     std::vector<RowDifference::DotRun> m_dotRuns;
     std::vector<std::uint64_t> m_words; // a row's differing bits
     std::vector<std::uint8_t> m_scratchA, m_scratchB;
-    std::vector<std::uint8_t> m_toneKeysA, m_toneKeysB; // a row of keys across the common width
 };

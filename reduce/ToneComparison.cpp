@@ -95,10 +95,11 @@ ToneComparison::ToneComparison(int nPlates, int nRows, int nCommonWidth, int nSi
     m_nSumsStride = nRow + 2 * static_cast<std::size_t>(m_nHalf);
     m_sums.assign(static_cast<std::size_t>(nPlates) * m_nSumsStride, 0);
     m_bNarrowWindows = std::int64_t{nTopKey} * nSide * nSide <= 32767;
+    // Scratch of each plate's own, so that plates can be compared on threads of their own.
     if (m_bNarrowWindows)
-        m_narrowSums.resize(nRow);
+        m_narrowSums.resize(static_cast<std::size_t>(nPlates) * nRow);
     else
-        m_windowSums.resize(nRow);
+        m_windowSums.resize(static_cast<std::size_t>(nPlates) * nRow);
     m_window.assign(static_cast<std::size_t>(nPlates) * 2, 0);
     for (int p = 0; p < nPlates; ++p)
         m_window[static_cast<std::size_t>(p) * 2 + 1] = -1; // no rows yet
@@ -149,23 +150,23 @@ void ToneComparison::ChangedAt(int nPlate, int yc, std::vector<int>& at,
     const int nRows = std::min(nLast, yc + m_nHalf) - std::max(nFirst, yc - m_nHalf) + 1;
     // Every window's sum, over the blank margins at the edges.
     if (m_bNarrowWindows) {
+        std::int16_t* pWindows =
+            &m_narrowSums[static_cast<std::size_t>(nPlate) * static_cast<std::size_t>(m_nWidth)];
         VectorVariants<&WindowSumsLoop<std::int16_t>>::Run(pSums - m_nHalf, m_nWidth, m_nSide,
-                                                           m_narrowSums.data());
-        FindChanged<std::int16_t>(nRows, at, moreInA);
+                                                           pWindows);
+        FindChanged<std::int16_t>(pWindows, nRows, at, moreInA);
     } else {
+        std::int32_t* pWindows =
+            &m_windowSums[static_cast<std::size_t>(nPlate) * static_cast<std::size_t>(m_nWidth)];
         VectorVariants<&WindowSumsLoop<std::int32_t>>::Run(pSums - m_nHalf, m_nWidth, m_nSide,
-                                                           m_windowSums.data());
-        FindChanged<std::int32_t>(nRows, at, moreInA);
+                                                           pWindows);
+        FindChanged<std::int32_t>(pWindows, nRows, at, moreInA);
     }
 }
 
 template <class T>
-void ToneComparison::FindChanged(int nRows, std::vector<int>& at, std::vector<bool>& moreInA) {
-    const T* pWindows;
-    if constexpr (sizeof(T) == 2)
-        pWindows = m_narrowSums.data();
-    else
-        pWindows = m_windowSums.data();
+void ToneComparison::FindChanged(const T* pWindows, int nRows, std::vector<int>& at,
+                                 std::vector<bool>& moreInA) const {
     // The largest difference of key sums that is no change: the window's dots (cut at the edges)
     // times the tolerance, in keys.
     const auto limit = [&](int x) {

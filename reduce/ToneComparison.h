@@ -20,14 +20,15 @@ public:
     // the last row, with bLast), -1 when none is: its changed dots are then read by ChangedAt.
     int NextCentre(int y, bool bLast);
     // The dots of centre row yc of the plate whose mean ink differs beyond the tolerance, and
-    // whether A has more ink there.
+    // whether A has more ink there. AddRow and ChangedAt of different plates may run at once.
     void ChangedAt(int nPlate, int yc, std::vector<int>& at, std::vector<bool>& moreInA);
 
 private:
     const std::int16_t* DifferenceRow(int nPlate, int y) const;
     std::int16_t* Sums(int nPlate); // the plate's column sums, from its first column
     template <class T>
-    void FindChanged(int nRows, std::vector<int>& at, std::vector<bool>& moreInA);
+    void FindChanged(const T* pWindows, int nRows, std::vector<int>& at,
+                     std::vector<bool>& moreInA) const;
 
     int m_nPlates, m_nRows, m_nWidth, m_nSide, m_nHalf;
     double m_dLimit; // the difference of key sums a dot's window must exceed, per dot of it
@@ -37,8 +38,7 @@ private:
     std::vector<std::int16_t> m_sums;
     std::size_t m_nSumsStride = 0;          // a plate's sums with their margins
     bool m_bNarrowWindows = false;          // a window's sum fits 16 bits
-    std::vector<std::int16_t> m_narrowSums; // scratch: a row's window sums, in 16 bits
+    std::vector<std::int16_t> m_narrowSums; // scratch: per plate a row's window sums, in 16 bits
     std::vector<std::int32_t> m_windowSums; // or in 32
     std::vector<int> m_window;              // per plate, the first and last row in the sums
-    std::vector<std::int64_t> m_limits;     // scratch: the limit of each window width
 };

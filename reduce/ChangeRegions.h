@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct ChangeRegion {
@@ -36,6 +37,7 @@ public:
     // Also keeps every region as it closes, up to nMost of them (for a second look).
     void RecordAll(std::size_t nMost) { m_nRecordMost = nMost; }
     const std::vector<ChangeRegion>& Recorded() const { return m_recorded; }
+    std::vector<ChangeRegion> TakeRecorded() { return std::move(m_recorded); }
     // Whether more regions closed than could be recorded.
     bool RecordedTooMany() const { return m_bRecordedTooMany; }
 

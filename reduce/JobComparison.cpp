@@ -272,13 +272,14 @@ void JobComparison::Shiftable(bool bA, const ComparedRow& row, ShiftableRow& out
     }
 }
 
-std::optional<ShiftedComparison> JobComparison::SecondPass(int nMaxMove) const {
+std::optional<ShiftedComparison> JobComparison::SecondPass(int nMaxMove) {
     std::vector<ShiftedComparison::Plate> plates(m_plates.size());
     bool bNeeded = false;
     for (std::size_t l = 0; l < m_plates.size(); ++l) {
         const std::array<int, 2> offset = Offset(l);
         if (offset[0] != 0 || offset[1] != 0) plates[l].offset = offset;
-        if (nMaxMove > 0) plates[l].regions = m_regions[l].Recorded();
+        // The recorded regions go to the second pass: held once, not twice.
+        if (nMaxMove > 0) plates[l].regions = m_regions[l].TakeRecorded();
         bNeeded = bNeeded || plates[l].offset || !plates[l].regions.empty();
     }
     if (!bNeeded) return std::nullopt;
@@ -299,7 +300,7 @@ void JobComparison::Adopt(const ShiftedComparison& second) {
             else
                 c.bOffsetRefuted = true;
         }
-        const std::vector<ChangeRegion>& recorded = m_regions[l].Recorded();
+        const std::vector<ChangeRegion>& recorded = second.Regions(static_cast<int>(l));
         c.moves.assign(recorded.size(), std::nullopt);
         c.nMoved = 0;
         if (!second.NeedsPlate(static_cast<int>(l))) continue;

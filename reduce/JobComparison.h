@@ -73,7 +73,7 @@ public:
 
     // What a second pass over both files is to find, when anything: the changed dots after each
     // plate's offset where that is not (0, 0), and with nMaxMove the moves of the recorded regions.
-    std::optional<ShiftedComparison> SecondPass(int nMaxMove) const;
+    std::optional<ShiftedComparison> SecondPass(int nMaxMove);
     // Row y of a layer of job A (or B) in the form the second pass compares.
     void Shiftable(bool bA, const ComparedRow& row, ShiftableRow& out);
     // Takes the second pass's findings.

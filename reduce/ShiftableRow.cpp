@@ -103,7 +103,23 @@ bool ShiftableRow::SameOver(const ShiftableRow& a, const ShiftableRow& b, int dx
                             int nWidthB) {
     const int nFrom = std::max(x0, -dx);
     const int nTo = std::min(x1, nWidthB - 1 - dx);
-    for (int x = nFrom; x <= nTo; ++x)
-        if (a.At(x) != b.At(x + dx)) return false;
+    if (nFrom > nTo) return true;
+    if (!a.m_bPacked || nFrom < 0 || nTo >= a.m_nWidth) {
+        for (int x = nFrom; x <= nTo; ++x)
+            if (a.At(x) != b.At(x + dx)) return false;
+        return true;
+    }
+    // A word of dots at a time: b's word at dot 64w + dx from its words j and j + 1.
+    const int nJ = dx >= 0 ? 0 : -1;
+    const unsigned nShift = static_cast<unsigned>(dx >= 0 ? dx : 64 + dx);
+    for (int w = nFrom / 64; w <= nTo / 64; ++w) {
+        const int j = w + nJ;
+        const std::uint64_t nB =
+            nShift == 0 ? b.Word(j) : (b.Word(j) << nShift) | (b.Word(j + 1) >> (64 - nShift));
+        std::uint64_t nDiffer = a.Word(w) ^ nB;
+        if (w == nFrom / 64) nDiffer &= ~std::uint64_t{0} >> (nFrom % 64);
+        if (w == nTo / 64) nDiffer &= ~std::uint64_t{0} << (63 - nTo % 64);
+        if (nDiffer) return false;
+    }
     return true;
 }

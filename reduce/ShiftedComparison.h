@@ -41,6 +41,10 @@ public:
     void Finish();
 
     std::uint64_t ChangedAfterOffset(int nPlate) const { return m_plates[nPlate].nAfterOffset; }
+    // The regions of the plate checked for a move, in the order given.
+    const std::vector<ChangeRegion>& Regions(int nPlate) const {
+        return m_plates[static_cast<std::size_t>(nPlate)].plate.regions;
+    }
     // The move of region n of the plate (in the order given), if it is one.
     std::optional<std::array<int, 2>> MoveOf(int nPlate, std::size_t n) const;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -155,6 +156,44 @@ TEST_P(RowDifferenceTest, ValueCountsAndSumsEqualThoseOfEachDot) {
     std::vector<int> at;
     RowDifference::FindDifferentValues(a.data(), b.data(), a.size(), at);
     EXPECT_EQ(at.size(), nDifferent);
+}
+
+TEST_P(RowDifferenceTest, ARowMatchesItsShiftedCopyOverAnyRange) {
+    const RowCase& c = TestCase();
+    const PackedPair p = MakePair(c, 5);
+    constexpr int kMove = 5;
+    for (const bool bPacked : {true, false}) {
+        SCOPED_TRACE(bPacked ? "packed" : "keys");
+        // b is a moved kMove dots right: b's dot x + kMove is a's dot x.
+        std::vector<std::uint8_t> valuesA(static_cast<std::size_t>(c.nDots) + kMove, 0);
+        std::vector<std::uint8_t> valuesB(valuesA.size(), 0), keys(256);
+        for (int v = 0; v < 256; ++v)
+            keys[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
+        for (int x = 0; x < c.nDots; ++x) {
+            valuesA[static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(p.dotsA[static_cast<std::size_t>(x)] * 255);
+            valuesB[static_cast<std::size_t>(x + kMove)] = valuesA[static_cast<std::size_t>(x)];
+        }
+        const int nWidth = c.nDots + kMove;
+        ShiftableRow a, b;
+        a.Prepare(bPacked, nWidth);
+        b.Prepare(bPacked, nWidth);
+        a.SetValues(valuesA.data(), nWidth, keys.data());
+        b.SetValues(valuesB.data(), nWidth, keys.data());
+        EXPECT_TRUE(ShiftableRow::SameOver(a, b, kMove, 0, nWidth - 1, nWidth));
+        std::mt19937 random(3);
+        for (int n = 0; n < 200; ++n) {
+            int x0 = static_cast<int>(random() % static_cast<unsigned>(nWidth));
+            int x1 = static_cast<int>(random() % static_cast<unsigned>(nWidth));
+            if (x0 > x1) std::swap(x0, x1);
+            const int dx = static_cast<int>(random() % 33) - 16;
+            bool bSame = true;
+            for (int x = std::max(x0, -dx); x <= std::min(x1, nWidth - 1 - dx); ++x)
+                bSame = bSame && a.At(x) == b.At(x + dx);
+            EXPECT_EQ(ShiftableRow::SameOver(a, b, dx, x0, x1, nWidth), bSame)
+                << x0 << ".." << x1 << " at " << dx;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowDifferenceTest, AtEveryLevel(kRowCases), [](const auto& info) {

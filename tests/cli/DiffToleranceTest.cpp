@@ -290,6 +290,12 @@ TEST_F(DiffToleranceTest, TheMapKeepsOneChangedDotVisibleAtAnyReduction) {
             }
         EXPECT_EQ(nPainted, 1);
     }
+    // At the jobs' own size the changed dot is its own pixel.
+    ASSERT_EQ(Run({"diff", "a.prn", "b.prn", "-o", "full.png"}).nStatus, 1);
+    const cv::Mat full = cv::imread(PathOf("full.png"), cv::IMREAD_COLOR);
+    ASSERT_EQ(full.size(), cv::Size(400, 300));
+    EXPECT_EQ(full.at<cv::Vec3b>(123, 217), cv::Vec3b(230, 100, 30));
+    EXPECT_EQ(full.at<cv::Vec3b>(123, 218)[0], full.at<cv::Vec3b>(123, 218)[2]);
     EXPECT_EQ(Run({"diff", "a.prn", "b.prn", "-o", "map.xyz"}).nStatus, 2);
     EXPECT_EQ(Run({"diff", "a.prn", "b.prn", "--fit", "10x10"}).nStatus, 2);
 }

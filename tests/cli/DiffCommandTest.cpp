@@ -148,6 +148,21 @@ TEST_P(DiffCommandTest, CountsWhatChangedPlateByPlate) {
     for (std::sregex_iterator it(r.sOut.begin(), r.sOut.end(), plate), end; it != end; ++it)
         got.push_back(std::stoull((*it)[2]));
     EXPECT_EQ(got, expected) << r.sOut;
+    // Each job's mean ink per plate: codes over the largest code, over the job's own area.
+    const auto inkOf = [](const DiffJob& j, std::size_t l) {
+        if (l >= j.layers.size()) return 0.0;
+        double dSum = 0;
+        for (int y = 0; y < j.layers[l].rows; ++y)
+            for (int x = 0; x < j.layers[l].cols; ++x)
+                dSum += DotCodes::CodeOfDot(j.nBits, j.layers[l].at<std::uint8_t>(y, x));
+        return dSum / DotCodes::MaxCode(j.nBits) / j.layers[l].total() * 100;
+    };
+    const std::regex inks("\"layer\": ([0-9]+),.*?\"ink_a\": ([0-9.]+), \"ink_b\": ([0-9.]+)");
+    for (std::sregex_iterator it(r.sOut.begin(), r.sOut.end(), inks), end; it != end; ++it) {
+        const std::size_t l = std::stoul((*it)[1]);
+        EXPECT_NEAR(std::stod((*it)[2]), inkOf(a, l), 5e-5) << "plate " << l;
+        EXPECT_NEAR(std::stod((*it)[3]), inkOf(b, l), 5e-5) << "plate " << l;
+    }
     // The text says the same in words.
     const CliResult text = Run({"diff", "a.prn", "b.prn"});
     EXPECT_EQ(text.nStatus, c.nStatus);

@@ -137,6 +137,27 @@ TEST_P(DiffOffsetTest, FindsTheShiftAndCountsWhatChangedAfterIt) {
 INSTANTIATE_TEST_SUITE_P(Shifts, DiffOffsetTest, testing::ValuesIn(kOffsetCases),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
+TEST_F(DiffOffsetTest, APlateMovedWithinItsMarginHasNothingChangedAfterItsOffset) {
+    // Ink only inside a blank margin of 20 dots: moved by 3 dots, nothing leaves or enters.
+    ToleranceJob a = NoiseJob(1, 4, 80, 60, 61);
+    for (cv::Mat& layer : a.layers) {
+        cv::Mat inside = layer(cv::Rect(20, 20, 40, 20)).clone();
+        layer.setTo(0);
+        inside.copyTo(layer(cv::Rect(20, 20, 40, 20)));
+    }
+    ToleranceJob b = a;
+    b.layers[2] = cv::Mat(60, 80, CV_8UC1, cv::Scalar(0));
+    a.layers[2](cv::Rect(0, 0, 77, 60)).copyTo(b.layers[2](cv::Rect(3, 0, 77, 60)));
+    WritePrn("a.prn", a.layers, 1);
+    WritePrn("b.prn", b.layers, 1);
+    const CliResult r = Run({"diff", "a.prn", "b.prn", "--json"});
+    EXPECT_EQ(r.nStatus, 1);
+    const std::regex plate2(
+        "\"layer\": 2, \"changed_dots\": [1-9][0-9]*, .*?\"offset\": \\[3, 0\\], "
+        "\"changed_after_offset\": 0,");
+    EXPECT_TRUE(std::regex_search(r.sOut, plate2)) << r.sOut;
+}
+
 class DiffToleranceTest : public CliFixture {
 protected:
     static cv::Mat Blank(int nWidth, int nHeight) {

@@ -227,7 +227,11 @@ void JobComparison::AddRow(int y, const ComparedRow* pA, const ComparedRow* pB) 
             Shiftable(false, rowOf(m_b, pB, l), m_search->RowOfB(static_cast<int>(l), y));
         }
     }
-    if (m_search) m_search->RowDone(y);
+    if (m_search) {
+        for (std::size_t l = 0; l < m_plates.size(); ++l)
+            if (m_plates[l].nDotChanged > 0) m_search->MarkChanged(static_cast<int>(l));
+        m_search->RowDone(y);
+    }
     if (!m_tone) return;
     const std::size_t nKeys = static_cast<std::size_t>(m_nCommonWidth) + 8;
     // Each plate's keys across the common width, blank past each job's row.

@@ -182,7 +182,8 @@ TINTARIUM_TARGET_AVX2 void DifferenceWordsAvx2(const std::uint8_t* pA, const std
 }
 
 // The set bits of the words over dots [x0, x1].
-std::uint64_t CountBitsBetween(const std::uint64_t* pWords, std::size_t x0, std::size_t x1) {
+TINTARIUM_INLINE_LOOP std::uint64_t CountBitsBetween(const std::uint64_t* pWords, std::size_t x0,
+                                                     std::size_t x1) {
     const std::size_t w0 = x0 / 64, w1 = x1 / 64;
     const std::uint64_t nFirst = ~std::uint64_t{0} >> (x0 % 64);
     const std::uint64_t nLast = ~std::uint64_t{0} << (63 - x1 % 64);
@@ -195,7 +196,8 @@ std::uint64_t CountBitsBetween(const std::uint64_t* pWords, std::size_t x0, std:
 }
 
 // Bit i (from the top) of word w set where dots 64w + i .. + nReach - 1 are all alike.
-std::uint64_t AlikeStarts(const std::uint64_t* pWords, std::size_t w, int nReach) {
+TINTARIUM_INLINE_LOOP std::uint64_t AlikeStarts(const std::uint64_t* pWords, std::size_t w,
+                                                int nReach) {
     const std::uint64_t z = ~pWords[w], zNext = ~pWords[w + 1];
     std::uint64_t m = z;
     for (int k = 1; k < nReach; ++k)
@@ -205,7 +207,8 @@ std::uint64_t AlikeStarts(const std::uint64_t* pWords, std::size_t w, int nReach
 
 // The first dot of the first set bit at or after dot x of the words (nWords of them and blank
 // after), or nothing.
-bool NextSetBit(const std::uint64_t* pWords, std::size_t nWords, std::size_t x, std::size_t& at) {
+TINTARIUM_INLINE_LOOP bool NextSetBit(const std::uint64_t* pWords, std::size_t nWords,
+                                      std::size_t x, std::size_t& at) {
     std::size_t w = x / 64;
     if (w >= nWords) return false;
     std::uint64_t word = pWords[w] & (~std::uint64_t{0} >> (x % 64));
@@ -218,12 +221,36 @@ bool NextSetBit(const std::uint64_t* pWords, std::size_t nWords, std::size_t x, 
 }
 
 // The first dot of the first set bit at or after dot x of the alike starts.
-std::size_t NextAlikeStart(const std::uint64_t* pWords, std::size_t x, int nReach) {
+TINTARIUM_INLINE_LOOP std::size_t NextAlikeStart(const std::uint64_t* pWords, std::size_t x,
+                                                 int nReach) {
     std::size_t w = x / 64;
     std::uint64_t word = AlikeStarts(pWords, w, nReach) & (~std::uint64_t{0} >> (x % 64));
     while (word == 0)
         word = AlikeStarts(pWords, ++w, nReach);
     return w * 64 + static_cast<std::size_t>(std::countl_zero(word));
+}
+
+// The runs of set bits of the words, a run ending where nReach bits in a row are clear.
+TINTARIUM_INLINE_LOOP void RunsOfWordsLoop(const std::uint64_t* pWords, std::size_t nWords,
+                                           int nReach, std::vector<RowDifference::DotRun>& runs) {
+    std::size_t x0 = 0;
+    for (std::size_t x = 0; NextSetBit(pWords, nWords, x, x0);) {
+        const std::size_t nEnd = NextAlikeStart(pWords, x0 + 1, nReach);
+        runs.push_back({static_cast<int>(x0), static_cast<int>(nEnd - 1),
+                        CountBitsBetween(pWords, x0, nEnd - 1)});
+        x = nEnd;
+    }
+}
+
+void RunsOfWordsPlain(const std::uint64_t* pWords, std::size_t nWords, int nReach,
+                      std::vector<RowDifference::DotRun>& runs) {
+    RunsOfWordsLoop(pWords, nWords, nReach, runs);
+}
+
+// The processor's popcount and leading-zero count instructions.
+TINTARIUM_TARGET_AVX2 void RunsOfWordsAvx2(const std::uint64_t* pWords, std::size_t nWords,
+                                           int nReach, std::vector<RowDifference::DotRun>& runs) {
+    RunsOfWordsLoop(pWords, nWords, nReach, runs);
 }
 
 // The first nDots dots' mask of the byte holding dot nDots & ~7 (the high bits hold the dots).
@@ -294,20 +321,14 @@ void FindDifferentRuns(const std::uint8_t* pA, const std::uint8_t* pB, std::size
                        std::uint64_t& nSetA, std::uint64_t& nSetB) {
     const std::size_t nWords = (nDots + 63) / 64;
     // Two blank words after the last: the alike starts of the last word look into the next.
-    words.assign(nWords + 2, 0);
+    words.resize(nWords + 2);
+    words[nWords] = words[nWords + 1] = 0;
     using Loop = void (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint64_t*,
                           std::uint64_t&, std::uint64_t&);
     Chosen<Loop>(&DifferenceWordsPlain, &DifferenceWordsAvx2)(pA, pB, nDots, words.data(), nSetA,
                                                               nSetB);
-    const std::uint64_t* pWords = words.data();
-    std::size_t x0 = 0;
-    for (std::size_t x = 0; NextSetBit(pWords, nWords, x, x0);) {
-        // The run goes on up to the first dot that starts nReach alike ones.
-        const std::size_t nEnd = NextAlikeStart(pWords, x0 + 1, nReach);
-        runs.push_back({static_cast<int>(x0), static_cast<int>(nEnd - 1),
-                        CountBitsBetween(pWords, x0, nEnd - 1)});
-        x = nEnd;
-    }
+    using RunsLoop = void (*)(const std::uint64_t*, std::size_t, int, std::vector<DotRun>&);
+    Chosen<RunsLoop>(&RunsOfWordsPlain, &RunsOfWordsAvx2)(words.data(), nWords, nReach, runs);
 }
 
 void UnpackBits(const std::uint8_t* p, std::size_t nDots, std::uint8_t* pOut, std::uint8_t nSet) {

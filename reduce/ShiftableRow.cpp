@@ -25,16 +25,23 @@ void ShiftableRow::SetBlank() {
 }
 
 void ShiftableRow::SetPacked(const std::uint8_t* pBytes, int nDots) {
-    SetBlank();
     nDots = std::min(nDots, m_nWidth);
     const std::size_t nBytes = (static_cast<std::size_t>(nDots) + 7) / 8;
     std::uint64_t* pWords = m_words.data() + kMarginWords;
-    for (std::size_t i = 0; i < nBytes; i += 8) {
+    const std::size_t nFull = nBytes / 8;
+    for (std::size_t i = 0; i < nFull; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, pBytes + 8 * i, 8);
+        pWords[i] = __builtin_bswap64(w);
+    }
+    // The last bytes, and blank words up to the common width (the margins stay blank).
+    std::fill(pWords + nFull, pWords + m_nWords, 0);
+    if (const std::size_t nLeft = nBytes - 8 * nFull) {
         std::uint8_t bytes[8] = {};
-        std::memcpy(bytes, pBytes + i, std::min<std::size_t>(8, nBytes - i));
+        std::memcpy(bytes, pBytes + 8 * nFull, nLeft);
         std::uint64_t w;
         std::memcpy(&w, bytes, 8);
-        pWords[i / 8] = __builtin_bswap64(w);
+        pWords[nFull] = __builtin_bswap64(w);
     }
     // Padding bits beyond the last dot are not dots.
     if (nDots % 64) pWords[nDots / 64] &= ~std::uint64_t{0} << (64 - nDots % 64);

@@ -255,5 +255,6 @@ DIFF_BENCH(a3_window_11_tone_2, kA3Width, kA3Height, Kind::kTone, 2);
 DIFF_BENCH(a3_changes_every_9_dots, kA3Width, kA3Height, Kind::kSpeckled, 2);
 DIFF_BENCH(b1_identical, kB1Width, kB1Height, Kind::kSame, 1);
 DIFF_BENCH(b1_plate_moved, kB1Width, kB1Height, Kind::kMoved, 1);
+DIFF_BENCH(b1_window_11_tone_2, kB1Width, kB1Height, Kind::kTone, 1);
 
 } // namespace

@@ -77,6 +77,16 @@ TINTARIUM_INLINE_LOOP void AddDifferencesLoop(const std::uint8_t* pA, const std:
     }
 }
 
+// The new row's differences take the leaving row's slot: one pass over the sums for both.
+TINTARIUM_INLINE_LOOP void ReplaceDifferencesLoop(const std::uint8_t* pA, const std::uint8_t* pB,
+                                                  int n, std::int16_t* pSlot, std::int16_t* pSums) {
+    for (int x = 0; x < n; ++x) {
+        const auto d = static_cast<std::int16_t>(pA[x] - pB[x]);
+        pSums[x] = static_cast<std::int16_t>(pSums[x] + d - pSlot[x]);
+        pSlot[x] = d;
+    }
+}
+
 TINTARIUM_INLINE_LOOP void RemoveDifferencesLoop(const std::int16_t* pOld, int n,
                                                  std::int16_t* pSums) {
     for (int x = 0; x < n; ++x)
@@ -88,7 +98,7 @@ TINTARIUM_INLINE_LOOP void RemoveDifferencesLoop(const std::int16_t* pOld, int n
 ToneComparison::ToneComparison(int nPlates, int nRows, int nCommonWidth, int nSide, double dTone,
                                int nTopKey)
     : m_nPlates(nPlates), m_nRows(nRows), m_nWidth(nCommonWidth), m_nSide(nSide),
-      m_nHalf(nSide / 2), m_dLimit(dTone / 100.0 * nTopKey) {
+      m_nHalf(nSide / 2), m_dLimit(dTone * nTopKey) {
     const std::size_t nRow = static_cast<std::size_t>(nCommonWidth);
     m_ring.assign(static_cast<std::size_t>(nPlates) * static_cast<std::size_t>(nSide) * nRow, 0);
     // Each plate's column sums with a blank margin of half a window either side.
@@ -116,13 +126,14 @@ void ToneComparison::AddRow(int nPlate, int y, const std::uint8_t* pKeysA,
     std::int16_t* pSums = Sums(nPlate);
     int& nFirst = m_window[static_cast<std::size_t>(nPlate) * 2];
     int& nLast = m_window[static_cast<std::size_t>(nPlate) * 2 + 1];
-    // The row leaving the window: the slot row y takes.
-    if (nLast - nFirst + 1 == m_nSide) {
-        VectorVariants<&RemoveDifferencesLoop>::Run(DifferenceRow(nPlate, nFirst), m_nWidth, pSums);
-        ++nFirst;
-    }
     auto* pNew = const_cast<std::int16_t*>(DifferenceRow(nPlate, y));
-    VectorVariants<&AddDifferencesLoop>::Run(pKeysA, pKeysB, m_nWidth, pNew, pSums);
+    if (nLast - nFirst + 1 == m_nSide) {
+        // The row leaving the window holds the slot row y takes.
+        VectorVariants<&ReplaceDifferencesLoop>::Run(pKeysA, pKeysB, m_nWidth, pNew, pSums);
+        ++nFirst;
+    } else {
+        VectorVariants<&AddDifferencesLoop>::Run(pKeysA, pKeysB, m_nWidth, pNew, pSums);
+    }
     nLast = y;
 }
 
@@ -171,7 +182,9 @@ void ToneComparison::FindChanged(const T* pWindows, int nRows, std::vector<int>&
     // times the tolerance, in keys.
     const auto limit = [&](int x) {
         const int w = std::min(m_nWidth - 1, x + m_nHalf) - std::max(0, x - m_nHalf) + 1;
-        return static_cast<std::int64_t>(std::floor(m_dLimit * w * nRows));
+        // Whole numbers multiplied first and divided once: a limit that is a whole number comes
+        // out exactly, so a difference of exactly the tolerance is no change.
+        return static_cast<std::int64_t>(std::floor(m_dLimit * w * nRows / 100.0));
     };
     const auto check = [&](int x, std::int64_t nLimit) {
         const std::int64_t nSum = pWindows[x];

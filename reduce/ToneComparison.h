@@ -31,7 +31,7 @@ private:
                      std::vector<bool>& moreInA) const;
 
     int m_nPlates, m_nRows, m_nWidth, m_nSide, m_nHalf;
-    double m_dLimit; // the difference of key sums a dot's window must exceed, per dot of it
+    double m_dLimit; // the tolerance times the full key: a window's limit is it x dots / 100
     int m_nNextCentre = 0;
     std::vector<std::int16_t> m_ring; // per plate, nSide rows of A - B
     // Per plate, the column sums over the current rows (at most 101 x 255: 16 bits hold them).

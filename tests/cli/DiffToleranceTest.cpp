@@ -228,6 +228,59 @@ TEST_F(DiffToleranceTest, ADifferentScreenOfTheSameToneIsTheSameUnderAToneWindow
     EXPECT_EQ(Number(darker.sOut, "region_count"), 1u) << darker.sOut;
 }
 
+struct ToneCase {
+    const char* pszName;
+    unsigned nBitsA, nBitsB;
+    int nSide;
+    const char* pszTone;
+    int nTonePoints; // the same, in whole points
+};
+
+const ToneCase kToneCases[] = {
+    {"one_bit_window_3", 1, 1, 3, "10", 10},  {"one_bit_window_11", 1, 1, 11, "4", 4},
+    {"eight_bit_window_5", 8, 8, 5, "3", 3},  {"two_against_four_bits_window_7", 2, 4, 7, "5", 5},
+    {"boundary_of_a_ninth", 1, 1, 3, "0", 0},
+};
+
+class DiffToneTest : public CliFixture, public testing::WithParamInterface<ToneCase> {};
+
+TEST_P(DiffToneTest, CountsTheDotsAPlainWindowMeanFindsChanged) {
+    const ToneCase& c = GetParam();
+    const ToleranceJob a = NoiseJob(c.nBitsA, 2, 41, 23, 71), b = NoiseJob(c.nBitsB, 2, 37, 26, 72);
+    WritePrn("a.prn", a.layers, a.nBits);
+    WritePrn("b.prn", b.layers, b.nBits);
+    const CliResult r = Run({"diff", "a.prn", "b.prn", "--json", "--window",
+                             std::to_string(c.nSide), "--tone", c.pszTone});
+    // Each dot's window over the compared area (the larger job's), dots outside a job blank; a
+    // change where the means differ by more than the tolerance: in whole numbers, where
+    // |sum of A's inks - sum of B's| x 100 > points x full ink x dots.
+    const int nWidth = 41, nHeight = 26, nHalf = c.nSide / 2;
+    std::vector<std::uint64_t> expected;
+    for (std::size_t l = 0; l < 2; ++l) {
+        std::uint64_t n = 0;
+        for (int y = 0; y < nHeight; ++y)
+            for (int x = 0; x < nWidth; ++x) {
+                std::int64_t nSum = 0, nDots = 0;
+                for (int v = std::max(0, y - nHalf); v <= std::min(nHeight - 1, y + nHalf); ++v)
+                    for (int u = std::max(0, x - nHalf); u <= std::min(nWidth - 1, x + nHalf);
+                         ++u) {
+                        nSum += InkKey(a, l, u, v) - InkKey(b, l, u, v);
+                        ++nDots;
+                    }
+                n += std::llabs(nSum) * 100 > std::int64_t{c.nTonePoints} * 255 * nDots;
+            }
+        expected.push_back(n);
+    }
+    const std::regex plate("\"layer\": ([0-9]+), \"changed_dots\": ([0-9]+)");
+    std::vector<std::uint64_t> got;
+    for (std::sregex_iterator it(r.sOut.begin(), r.sOut.end(), plate), end; it != end; ++it)
+        got.push_back(std::stoull((*it)[2]));
+    EXPECT_EQ(got, expected) << r.sOut << r.sErr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DiffToneTest, testing::ValuesIn(kToneCases),
+                         [](const auto& info) { return std::string(info.param.pszName); });
+
 TEST_F(DiffToleranceTest, PaddingBitsBeyondTheDotsNeverCount) {
     const ToleranceJob a = NoiseJob(1, 3, 37, 12, 21);
     WritePrn("a.prn", a.layers, 1);

@@ -236,10 +236,20 @@ bool ViewRenderer::Draw(const ViewGeometry& view, const PlateSet& plates,
     const TotalInkOverlay overlay(settings, static_cast<int>(shader.Plates().size()),
                                   m_job.FullValue());
     const int nWindow = ValidWindow(settings.nWindow);
-    FrameKey key{
-        view.dPixelsPerDotX, view.dPixelsPerDotY, shader.Key(), shader.Plates(), settings,
-        m_nLevelsChanges,    m_background,        target.pData, target.nWidth,   target.nHeight,
-        target.nStride,      target.format};
+    m_proof.reset();
+    if (m_proofColours) m_proof.emplace(m_proofColours, plates);
+    FrameKey key{view.dPixelsPerDotX,
+                 view.dPixelsPerDotY,
+                 m_proof ? shader.Key() + ' ' + m_proof->Key() : shader.Key(),
+                 shader.Plates(),
+                 settings,
+                 m_nLevelsChanges,
+                 m_background,
+                 target.pData,
+                 target.nWidth,
+                 target.nHeight,
+                 target.nStride,
+                 target.format};
     const int nW = target.nWidth;
     const int nH = target.nHeight;
     std::optional<int> nDx, nDy;
@@ -362,7 +372,10 @@ void ViewRenderer::DrawDots(const ViewGeometry& view, const DotShader& shader,
                         std::fill(s.pixels.begin(), s.pixels.end(), nBackground);
                     } else {
                         std::uint32_t* pDots = dots.data();
-                        shader.ShadeRow(m_job, y, x0, nDots, pDots);
+                        if (m_proof)
+                            m_proof->ShadeRow(m_job, y, x0, nDots, s.proofCache, pDots);
+                        else
+                            shader.ShadeRow(m_job, y, x0, nDots, pDots);
                         if (overlay.Dims()) overlay.DimRow(pDots, nDots);
                         if (bOverlay) {
                             windows->Row(y, s.sums.data(), s.counts.data());
@@ -413,8 +426,10 @@ ViewRenderer::ReducedLevel ViewRenderer::ChooseReducedLevel(const ViewGeometry& 
     level.kPixel = dDotsPerPixel >= 2 ? static_cast<int>(std::floor(std::log2(dDotsPerPixel))) : 0;
     const bool bKeyMatches = m_light && m_light->Key() == shader.Key();
     const bool bLightPlanned = OverviewPlan::Of(m_job).nLightFirstLevel > 0;
-    const bool bLight = k > 0 && nPlates > 1 && bKeyMatches;
-    const bool bInk = k > 0 && m_ink && (nPlates <= 1 || (bLightPlanned && !bKeyMatches));
+    // The proof is made from the plates' mean inks, never from the light.
+    const bool bLight = k > 0 && nPlates > 1 && bKeyMatches && !m_proof;
+    const bool bInk =
+        k > 0 && m_ink && (m_proof || nPlates <= 1 || (bLightPlanned && !bKeyMatches));
     if (bLight && m_light->FirstLevel() <= level.kPixel) {
         // Coarser than wished when the finest light level is coarser (jobs of two or three
         // layers, jobs read from their file), rather than shading every dot.
@@ -425,7 +440,7 @@ ViewRenderer::ReducedLevel ViewRenderer::ChooseReducedLevel(const ViewGeometry& 
         // they stand in until the light levels for these plates are built.
         level.eSource = TexelSource::kInks;
         k = std::clamp(k, m_ink->FirstLevel(), m_ink->LevelCount());
-        m_bApproximate = nPlates > 1;
+        m_bApproximate = nPlates > 1 && !m_proof;
     } else {
         k = 0;
     }
@@ -485,7 +500,11 @@ void ViewRenderer::DrawSampled(const ViewGeometry& view, const DotShader& shader
                 std::fill(s.pixels.begin(), s.pixels.end(), nBackground);
                 const int y = cy[py];
                 if (y >= 0 && nSampled > 0) {
-                    shader.ShadeSampled(m_job, y, cx.data(), nSampled, s.gridded.data());
+                    if (m_proof)
+                        m_proof->ShadeSampled(m_job, y, cx.data(), nSampled, s.proofCache,
+                                              s.gridded.data());
+                    else
+                        shader.ShadeSampled(m_job, y, cx.data(), nSampled, s.gridded.data());
                     for (int i = 0; i < nSampled; ++i)
                         s.pixels[static_cast<std::size_t>(
                             m_sampledPixels[static_cast<std::size_t>(i)])] =
@@ -568,6 +587,7 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
     const int nTexels = i1 - i0 + 1;
     // Light levels hold B, G, R; shaded rows 0xffRRGGBB words, which are B, G, R, 255 in memory
     // on the little-endian machines this runs on.
+    // The proof's texels hold the dot values of cyan, magenta, yellow and black instead.
     const std::size_t nChannels = level.eSource == TexelSource::kLight ? 3 : 4;
     static_assert(std::endian::native == std::endian::little);
 
@@ -603,7 +623,12 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                     return m_light->Level(k).ptr<std::uint8_t>(j) +
                            3 * static_cast<std::size_t>(i0);
                 return shaded->Row(j, [&](std::uint32_t* pRow) {
-                    if (level.eSource == TexelSource::kDots)
+                    std::uint8_t* pInks = reinterpret_cast<std::uint8_t*>(pRow);
+                    if (m_proof && level.eSource == TexelSource::kDots)
+                        m_proof->InkRow(m_job, j, i0, nTexels, pInks);
+                    else if (m_proof)
+                        m_proof->InkLevelRow(*m_ink, k, j, i0, nTexels, pInks);
+                    else if (level.eSource == TexelSource::kDots)
                         shader.ShadeRow(m_job, j, i0, nTexels, pRow);
                     else
                         ShadeInkRow(shader, k, j, i0, nTexels, s.values, pRow);
@@ -612,7 +637,8 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
 
             // Past the texels, room for the weightless taps that pad every pixel's and for the
             // fourth lane read with the last.
-            s.column.resize(nRowValues + (static_cast<std::size_t>(nTaps) + 1) * nChannels);
+            // The proof reads its black one value on.
+            s.column.resize(nRowValues + (static_cast<std::size_t>(nTaps) + 2) * nChannels);
             s.sumsScratch.resize(nRowValues);
             s.pixels.resize(static_cast<std::size_t>(nRectW));
             s.rows.resize(static_cast<std::size_t>(nRowTapsMost) + nPlates);
@@ -638,7 +664,9 @@ void ViewRenderer::DrawReduced(const ViewGeometry& view, const DotShader& shader
                         pTexelRows[t] = texelRow(m_ty.first[py] + t);
                     SumTexelRows(nRowTaps, pTexelRows, m_ty.weight.data() + m_ty.offset[py],
                                  nRowValues, s.sumsScratch.data(), s.column.data());
-                    if (bPaired)
+                    if (m_proof)
+                        ProofPixelRow(s, nTaps, bPaired, py, rect, pPixels);
+                    else if (bPaired)
                         FilterColumnSumsPaired(nChannels, nTaps, s.column.data(), m_startX.data(),
                                                m_pairedX.data(), m_tx.inside.data() + rect.x0,
                                                m_ty.inside[py], bg, nRectW, pPixels);
@@ -696,5 +724,62 @@ void ViewRenderer::ShadeInkRow(const DotShader& shader, int k, int j, int i0, in
         for (std::size_t p = 0; p < nPlates; ++p)
             pValues[p] = inkRows[p][i];
         pRow[i] = shader.ShadeAverage(pValues);
+    }
+}
+
+void ViewRenderer::ProofPixelRow(Scratch& s, int nTaps, bool bPaired, std::size_t py,
+                                 const PixelRect& rect, std::uint32_t* pPixels) const {
+    const int nRectW = rect.x1 - rect.x0;
+    const std::size_t nPixels = static_cast<std::size_t>(nRectW);
+    s.proofInks.resize(nPixels);
+    s.proofBlack.resize(nPixels);
+    s.proofCmyk.resize(4 * nPixels);
+    const std::uint32_t* pInsideX = m_tx.inside.data() + rect.x0;
+    const std::uint32_t nInsideY = m_ty.inside[py];
+    // Outside the job counts as no ink here; such pixels are mixed with the background below.
+    const std::uint32_t noInk[3] = {0, 0, 0};
+    // Each pixel's mean cyan, magenta and yellow come out in the B, G, R places of one pass, its
+    // black, a value further on, in the R place of another.
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        const std::uint16_t* pColumn = s.column.data() + nPass;
+        std::uint32_t* pOut = nPass == 0 ? s.proofInks.data() : s.proofBlack.data();
+        if (bPaired)
+            FilterColumnSumsPaired(4, nTaps, pColumn, m_startX.data(), m_pairedX.data(), pInsideX,
+                                   nInsideY, noInk, nRectW, pOut);
+        else
+            FilterColumnSums(4, nTaps, pColumn, m_startX.data(), m_weightX.data(), pInsideX,
+                             nInsideY, noInk, nRectW, pOut);
+    }
+    constexpr std::uint64_t kWhole = std::uint64_t{FixedTaps::kOne} * FixedTaps::kOne;
+    std::uint8_t* pCmyk = s.proofCmyk.data();
+    for (std::size_t px = 0; px < nPixels; ++px) {
+        const std::uint32_t nCmy = s.proofInks[px], nK = s.proofBlack[px];
+        std::uint8_t* pInk = pCmyk + 4 * px;
+        pInk[0] = static_cast<std::uint8_t>(nCmy);
+        pInk[1] = static_cast<std::uint8_t>(nCmy >> 8);
+        pInk[2] = static_cast<std::uint8_t>(nCmy >> 16);
+        pInk[3] = static_cast<std::uint8_t>(nK >> 16);
+        const std::uint64_t nInside = std::uint64_t{nInsideY} * pInsideX[px];
+        if (nInside > 0 && nInside < kWhole)
+            // At the job's edge: the mean over the part of the pixel inside it.
+            for (int i = 0; i < 4; ++i)
+                pInk[i] = static_cast<std::uint8_t>(
+                    std::min<std::uint64_t>(255, (pInk[i] * kWhole + nInside / 2) / nInside));
+    }
+    m_proofColours->ShadeMeans(pCmyk, nRectW, s.proofCache, pPixels);
+    // The background takes the part of each pixel outside the job.
+    const std::uint32_t bg[3] = {m_background.b, m_background.g, m_background.r};
+    for (std::size_t px = 0; px < nPixels; ++px) {
+        const std::uint64_t nInside = std::uint64_t{nInsideY} * pInsideX[px];
+        if (nInside >= kWhole) continue;
+        const std::uint32_t p = pPixels[px];
+        std::uint32_t nOut = 0xff000000u;
+        for (int c = 0; c < 3; ++c) {
+            const std::uint64_t v = (p >> (8 * c)) & 0xff;
+            nOut |= static_cast<std::uint32_t>(
+                        (v * nInside + bg[c] * (kWhole - nInside) + kWhole / 2) / kWhole)
+                    << (8 * c);
+        }
+        pPixels[px] = nOut;
     }
 }

@@ -9,6 +9,9 @@
 #include "inspect/InspectedJob.h"
 #include "inspect/Overview.h"
 #include "inspect/PlateSet.h"
+#include "inspect/ProofCache.h"
+#include "inspect/ProofColours.h"
+#include "inspect/ProofShader.h"
 #include "inspect/TotalInkOverlay.h"
 #include "inspect/ViewGeometry.h"
 
@@ -16,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,13 @@ public:
     }
     const std::shared_ptr<const DifferenceMarks>& Difference() const { return m_difference; }
     std::uint32_t DifferencePlates() const { return m_nDifferencePlates; }
+    // The colour-managed proof in place of the plates' light: the visible plates among layers
+    // 0-3 through the transform's output profile (see ProofShader); none with null.
+    void SetProof(std::shared_ptr<const ProofTransform> transform) {
+        m_proofColours = ProofColours::Make(std::move(transform), m_job.nColorBit);
+        ++m_nLevelsChanges;
+    }
+    const std::shared_ptr<const ProofColours>& Proof() const { return m_proofColours; }
     // The colour around the job.
     void SetBackground(Rgb8 colour) { m_background = colour; }
     // Quick: a job read from its file is drawn only from what is cheap to have (the overview
@@ -115,6 +126,10 @@ private:
         std::vector<std::uint32_t> sums, counts;
         std::vector<std::uint8_t> values;
         std::vector<const std::uint8_t*> rows;
+        // The proof: colours transformed lately, and a row's averaged inks and their colours.
+        ProofCache proofCache;
+        std::vector<std::uint32_t> proofInks, proofBlack;
+        std::vector<std::uint8_t> proofCmyk;
     };
 
     // Where the texels of a reduced picture come from, and at which level.
@@ -157,12 +172,19 @@ private:
     // inks.
     void ShadeInkRow(const DotShader& shader, int k, int j, int i0, int nTexels,
                      std::vector<std::uint8_t>& values, std::uint32_t* pRow) const;
+    // The proof of one pixel row from the filtered column sums of its CMYK texels: each pixel's
+    // mean inks over the part of it inside the job through the profile, the rest background.
+    void ProofPixelRow(Scratch& s, int nTaps, bool bPaired, std::size_t py, const PixelRect& rect,
+                       std::uint32_t* pPixels) const;
     Scratch& ScratchFor(std::size_t nWorker);
 
     InspectedJob m_job;
     std::shared_ptr<const InkLevels> m_ink;
     std::shared_ptr<const LightLevels> m_light;
     std::shared_ptr<const DifferenceMarks> m_difference;
+    std::shared_ptr<const ProofColours> m_proofColours;
+    // The proof of the frame being drawn, when there is one.
+    std::optional<ProofShader> m_proof;
     std::uint32_t m_nDifferencePlates = 0;
     DifferenceMarks::Scratch m_differenceScratch;
     Rgb8 m_background{128, 128, 128};

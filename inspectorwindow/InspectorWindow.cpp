@@ -3,6 +3,7 @@
 #include "inspect/ComparisonFit.h"
 #include "inspect/DotShader.h"
 #include "inspect/Overview.h"
+#include "inspect/ProofReading.h"
 #include "inspect/Readout.h"
 #include "inspect/ViewRenderer.h"
 #include "inspect/WindowTotals.h"
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -120,6 +122,9 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     m_pCompareLabel->hide();
     statusBar()->addWidget(m_pCompareLabel);
     statusBar()->addWidget(m_pNote, 1);
+    m_pProofLabel = new QLabel(this);
+    m_pProofLabel->hide();
+    statusBar()->addPermanentWidget(m_pProofLabel);
     statusBar()->addPermanentWidget(m_pProgress);
     statusBar()->addPermanentWidget(m_pZoom);
     auto* pFileTimer = new QTimer(this);
@@ -248,6 +253,14 @@ void InspectorWindow::BuildMenus() {
     QAction* pSelect = pView->addAction(tr("Selection &tool"));
     pSelect->setCheckable(true);
     connect(pSelect, &QAction::toggled, m_pView, &InspectorView::SetSelectTool);
+    pView->addSeparator();
+    m_pProofAction = pView->addAction(tr("P&roof colours"));
+    m_pProofAction->setCheckable(true);
+    connect(m_pProofAction, &QAction::toggled, this, [this](bool bOn) {
+        QString sError;
+        if (!SetProofOn(bOn, &sError)) ShowProofRefusal(sError);
+    });
+    pView->addAction(tr("Proof se&ttings…"), this, &InspectorWindow::AskProofSettings);
     pView->addSeparator();
     auto* pUnits = new QActionGroup(this);
     QAction* pMm = pView->addAction(tr("Rulers in &mm"));
@@ -434,6 +447,8 @@ void InspectorWindow::ShowJob(const QString& sPath, const InspectedJob& job, int
             RequestLightLevels();
         }
     }
+    // A proof shown goes on with the new job.
+    if (m_proof) ApplyProof();
 }
 
 void InspectorWindow::RequestLightLevels() {
@@ -492,6 +507,17 @@ QString InspectorWindow::ReadoutText(QPointF dot) const {
                  .arg(tr("Total"), -nNameWidth)
                  .arg(QString(), std::max<int>(5, sCode.size()))
                  .arg(reading->dTotalInkPercent, 7, 'f', 1);
+    if (m_renderer->Proof()) {
+        // The proof of the same window's mean inks, of the plates the picture proofs.
+        const ProofReading proof = ReadProof(ProofShader(m_renderer->Proof(), plates), *reading);
+        lines << tr("Proof sRGB %1 %2 %3").arg(proof.rgb[0]).arg(proof.rgb[1]).arg(proof.rgb[2]);
+        lines << tr("Proof L*a*b* %1 %2 %3")
+                     .arg(proof.lab[0], 0, 'f', 1)
+                     .arg(proof.lab[1], 0, 'f', 1)
+                     .arg(proof.lab[2], 0, 'f', 1);
+        if (job.LayerCount() > 4)
+            lines << tr("Layers 5–%1 are left out of the proof").arg(job.LayerCount());
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -568,6 +594,76 @@ void InspectorWindow::LoadSettings() {
             Rgb8{static_cast<std::uint8_t>(mark.red()), static_cast<std::uint8_t>(mark.green()),
                  static_cast<std::uint8_t>(mark.blue())};
     m_pPlates->Rebuild();
+    // The proof stays off until asked for; its profile and intent are the last ones chosen.
+    m_proofChoice.settings.sProfile =
+        settings.value("proof/profile", QStringLiteral("default")).toString().toStdString();
+    ProofIntent intent = ProofIntent::kRelative;
+    if (ProofTransform::ParseIntent(
+            settings.value("proof/intent", QStringLiteral("relative")).toString().toStdString(),
+            intent))
+        m_proofChoice.settings.intent = intent;
+    m_proofChoice.settings.bBlackPointCompensation =
+        settings.value("proof/blackPointCompensation", true).toBool();
+    m_proofChoice.bPaperWhite = settings.value("proof/paperWhite", false).toBool();
+}
+
+bool InspectorWindow::SetProofOn(bool bOn, QString* psError) {
+    std::shared_ptr<const ProofTransform> transform;
+    if (bOn) {
+        std::string sError;
+        transform = ProofTransform::Make(m_proofChoice.Effective(), sError);
+        if (!transform && psError) *psError = QString::fromStdString(sError);
+    }
+    m_proof = std::move(transform);
+    {
+        const QSignalBlocker block(m_pProofAction);
+        m_pProofAction->setChecked(m_proof != nullptr);
+    }
+    ApplyProof();
+    return m_proof != nullptr || !bOn;
+}
+
+bool InspectorWindow::SetProofChoice(const ProofChoice& choice, QString* psError) {
+    m_proofChoice = choice;
+    SaveSettings();
+    return SetProofOn(ProofOn(), psError);
+}
+
+void InspectorWindow::ApplyProof() {
+    if (m_renderer) m_renderer->SetProof(m_proof);
+    if (m_pCompare) m_pCompare->Renderer(CompareSession::Shown::kB)->SetProof(m_proof);
+    m_pView->PlatesChanged();
+    if (m_proof) {
+        const ProofSettings effective = m_proofChoice.Effective();
+        QString sText =
+            tr("Proof: %1, %2")
+                .arg(QString::fromStdString(m_proof->Description()),
+                     m_proofChoice.bPaperWhite ? tr("paper white")
+                                               : ProofDialog::IntentName(effective.intent));
+        if (effective.bBlackPointCompensation && !m_proofChoice.bPaperWhite)
+            sText += tr(", black point compensation");
+        // Extra inks have no place in the profile's CMYK.
+        if (m_renderer && m_renderer->Job().LayerCount() > 4)
+            sText += tr(" (layers 5–%1 left out)").arg(m_renderer->Job().LayerCount());
+        m_pProofLabel->setText(sText);
+    }
+    m_pProofLabel->setVisible(m_proof != nullptr);
+    if (m_lastDot) OnCursor(m_lastDot);
+}
+
+void InspectorWindow::AskProofSettings() {
+    ProofDialog dialog(m_proofChoice, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QString sError;
+    if (!SetProofChoice(dialog.Choice(), &sError)) ShowProofRefusal(sError);
+}
+
+void InspectorWindow::ShowProofRefusal(const QString& sError) {
+    // Not modal: the window goes on as it was, with the proof off.
+    auto* pBox = new QMessageBox(QMessageBox::Warning, tr("Proof colours"),
+                                 tr("The proof stays off: %1").arg(sError), QMessageBox::Ok, this);
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    pBox->open();
 }
 
 void InspectorWindow::SaveSettings() const {
@@ -577,6 +673,13 @@ void InspectorWindow::SaveSettings() const {
     settings.setValue("totalInkLimit", m_pView->Overlay().nLimitPercent);
     const Rgb8 mark = m_pView->Overlay().colour;
     settings.setValue("markColour", QColor(mark.r, mark.g, mark.b).name());
+    static const char* const kIntentNames[] = {"perceptual", "relative", "saturation", "absolute"};
+    settings.setValue("proof/profile", QString::fromStdString(m_proofChoice.settings.sProfile));
+    settings.setValue("proof/intent",
+                      kIntentNames[static_cast<int>(m_proofChoice.settings.intent)]);
+    settings.setValue("proof/blackPointCompensation",
+                      m_proofChoice.settings.bBlackPointCompensation);
+    settings.setValue("proof/paperWhite", m_proofChoice.bPaperWhite);
     if (m_renderer)
         settings.setValue(WindowKey(m_renderer->Job().nColorBit), m_pView->Overlay().nWindow);
     for (int n = 4; n < plates.Count(); ++n) {
@@ -616,6 +719,7 @@ void InspectorWindow::ShowComparison(const QString& sPathA, const ComparedJobs& 
                                      const QString& sPathB) {
     ShowJob(sPathA, jobs.a, -1);
     m_pCompare = new CompareSession(m_renderer, sPathA, jobs.b, sPathB, jobs.difference, this);
+    m_pCompare->Renderer(CompareSession::Shown::kB)->SetProof(m_proof);
     connect(m_pCompare, &CompareSession::Updated, this, [this] {
         m_pView->PlatesChanged();
         RefreshCompareLabel();

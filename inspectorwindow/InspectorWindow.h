@@ -4,6 +4,7 @@
 // owner, builds the overview levels in the background and remembers its own settings.
 #include "inspect/ComparisonFit.h"
 #include "inspect/InspectedJob.h"
+#include "inspectorwindow/ProofDialog.h"
 #include "inspectorwindow/Ruler.h"
 
 #include <QList>
@@ -85,6 +86,17 @@ public:
 
     // Saves the visible area as shown, as PNG; false with the reason when it cannot.
     bool ExportView(const QString& sPath, QString* psError) const;
+    // The colour-managed proof of the view, with the settings of ProofChoice(): switched on or
+    // off. Switching on fails, with the reason in *psError and the proof left off, when the
+    // profile cannot be used.
+    bool SetProofOn(bool bOn, QString* psError = nullptr);
+    bool ProofOn() const { return m_proof != nullptr; }
+    // Takes new proof settings and remembers them; a proof shown is redone with them, and is
+    // switched off (false, with the reason) when the profile cannot be used.
+    bool SetProofChoice(const ProofChoice& choice, QString* psError = nullptr);
+    const ProofChoice& Proof() const { return m_proofChoice; }
+    // View → Proof colours.
+    QAction* ProofAction() const { return m_pProofAction; }
     // The readout text for a dot position (what the status bar shows under the cursor).
     QString ReadoutText(QPointF dot) const;
 
@@ -109,6 +121,10 @@ private:
     void ShowCompared(int nShown);
     void StepRegion(int nStep);
     void RefreshCompareLabel();
+    // Gives the renderers the proof (or none), redraws and says what is proofed.
+    void ApplyProof();
+    void AskProofSettings();
+    void ShowProofRefusal(const QString& sError);
 
     InspectorView* m_pView;
     Ruler* m_pTopRuler;
@@ -120,6 +136,10 @@ private:
     QLabel* m_pNote;
     QProgressBar* m_pProgress;
     QLabel* m_pCompareLabel;
+    QLabel* m_pProofLabel;
+    QAction* m_pProofAction = nullptr;
+    ProofChoice m_proofChoice;
+    std::shared_ptr<const ProofTransform> m_proof; // null while the proof is off
     CompareSession* m_pCompare = nullptr;
     // A or B, whichever the difference view goes back to.
     int m_nLastJob = 0;

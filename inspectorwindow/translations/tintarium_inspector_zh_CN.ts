@@ -203,6 +203,50 @@
         <source>%1 ↔ %2 — Tintarium Inspector</source>
         <translation>%1 ↔ %2 — Tintarium 检查器</translation>
     </message>
+    <message>
+        <source>P&amp;roof colours</source>
+        <translation>校样颜色(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Proof se&amp;ttings…</source>
+        <translation>校样设置(&amp;T)…</translation>
+    </message>
+    <message>
+        <source>Proof sRGB %1 %2 %3</source>
+        <translation>校样 sRGB %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>Proof L*a*b* %1 %2 %3</source>
+        <translation>校样 L*a*b* %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>Layers 5–%1 are left out of the proof</source>
+        <translation>图层 5–%1 不参与校样</translation>
+    </message>
+    <message>
+        <source>Proof: %1, %2</source>
+        <translation>校样：%1，%2</translation>
+    </message>
+    <message>
+        <source>paper white</source>
+        <translation>纸白</translation>
+    </message>
+    <message>
+        <source>, black point compensation</source>
+        <translation>，黑场补偿</translation>
+    </message>
+    <message>
+        <source> (layers 5–%1 left out)</source>
+        <translation>（图层 5–%1 不参与）</translation>
+    </message>
+    <message>
+        <source>Proof colours</source>
+        <translation>校样颜色</translation>
+    </message>
+    <message>
+        <source>The proof stays off: %1</source>
+        <translation>校样保持关闭：%1</translation>
+    </message>
 </context>
 <context>
     <name>CompareSession</name>
@@ -431,6 +475,61 @@
     <message>
         <source>Could not save %1: %2</source>
         <translation>无法保存 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>ProofDialog</name>
+    <message>
+        <source>Perceptual</source>
+        <translation>可感知</translation>
+    </message>
+    <message>
+        <source>Relative colorimetric</source>
+        <translation>相对色度</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>饱和度</translation>
+    </message>
+    <message>
+        <source>Absolute colorimetric</source>
+        <translation>绝对色度</translation>
+    </message>
+    <message>
+        <source>Proof settings</source>
+        <translation>校样设置</translation>
+    </message>
+    <message>
+        <source>Default (%1)</source>
+        <translation>默认（%1）</translation>
+    </message>
+    <message>
+        <source>Profile file:</source>
+        <translation>特性文件：</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>浏览(&amp;B)…</translation>
+    </message>
+    <message>
+        <source>&amp;Paper white (absolute colorimetric)</source>
+        <translation>纸白（绝对色度）(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Black point compensation</source>
+        <translation>黑场补偿(&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Intent:</source>
+        <translation>渲染意图(&amp;I)：</translation>
+    </message>
+    <message>
+        <source>Output profile</source>
+        <translation>输出特性文件</translation>
+    </message>
+    <message>
+        <source>ICC profiles (*.icc *.icm);;All files (*)</source>
+        <translation>ICC 特性文件 (*.icc *.icm);;所有文件 (*)</translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+class ProofTransform;
+
 // The layers holding cyan, magenta, yellow and black.
 using InkLayers = std::array<std::uint32_t, 4>;
 
@@ -29,4 +31,8 @@ public:
     // dot come as stored (decoded bands are still taken).
     static std::unique_ptr<BandSink> ForComposite(const PrnHeader& h, const InkLayers& inks,
                                                   PreviewSize size, bool bPacked, ImageRows& out);
+    // The composite proofed through an output profile (see ProofSinks.cpp); bPacked as above.
+    static std::unique_ptr<BandSink> ForProof(const PrnHeader& h, const InkLayers& inks,
+                                              PreviewSize size, bool bPacked,
+                                              const ProofTransform& proof, ImageRows& out);
 };

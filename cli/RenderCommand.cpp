@@ -6,6 +6,7 @@
 #include "cli/PrnIo.h"
 #include "cli/SeparatedTiff.h"
 #include "color/PlaneInterleaving.h"
+#include "color/ProofTransform.h"
 #include "imageio/ImageOutput.h"
 #include "imageio/ImageSizeLimit.h"
 #include "imageio/RowImageWriter.h"
@@ -13,6 +14,7 @@
 #include "platform/AtomicFileSet.h"
 #include "platform/CFileException.h"
 #include "platform/Counted.h"
+#include "platform/EscapedText.h"
 #include "prn/CPrnFile.h"
 #include "prn/DotCodes.h"
 #include "reduce/PreviewSize.h"
@@ -50,6 +52,17 @@ const OptionSpec kOptions[] = {
      "with --composite or --separated: the inks of layers 0-3, any order of\n"
      "the letters C, M, Y and K (default CMYK; e.g. KCMY: layer 0 black)",
      ValueCompletion::kWords, "CMYK KCMY KCYM"},
+    {"profile", 0, true, "FILE.icc",
+     "with --composite: a colour-managed proof, the inks as the CMYK of this\n"
+     "ICC output profile turned into sRGB by littleCMS; 'default' is coated\n"
+     "offset (default_cmyk.icc of the package libgs-common)",
+     ValueCompletion::kFile},
+    {"intent", 0, true, "I",
+     "with --profile: perceptual, relative (the default: relative\n"
+     "colorimetric), saturation or absolute (the paper's white and the\n"
+     "press's black)",
+     ValueCompletion::kWords, "perceptual relative saturation absolute"},
+    {"no-bpc", 0, false, "", "with --profile: no black point compensation"},
 };
 
 enum class What { kLayer, kComposite, kAllLayers, kSeparated };
@@ -66,8 +79,9 @@ struct RenderRequest {
     bool bSquareDots = false;
     double dScale = 0;
 
-    bool bKeepDepth = false; // with kSeparated
-    InkOrder inks;           // the inks of layers 0-3, with kComposite and kSeparated
+    bool bKeepDepth = false;            // with kSeparated
+    InkOrder inks;                      // the inks of layers 0-3, with kComposite and kSeparated
+    std::optional<ProofSettings> proof; // with kComposite and --profile
 
     bool IsPreview() const { return nFitWidth > 0 || dScale > 0; }
 };
@@ -124,6 +138,11 @@ RenderRequest ParseRequest(const CliArgs& args) {
         return r;
     }
     if (args.Has("keep-depth")) throw UsageError("--keep-depth applies to --separated");
+    if (args.Has("profile") && !args.Has("composite"))
+        throw UsageError("--profile applies to --composite");
+    for (const char* pszOption : {"intent", "no-bpc"})
+        if (args.Has(pszOption) && !args.Has("profile"))
+            throw UsageError(std::string("--") + pszOption + " applies to --profile");
     if (args.Has("fit") && args.Has("scale")) throw UsageError("give --fit or --scale, not both");
     if (auto sFit = args.Value("fit")) ParseFit(*sFit, r);
     if (auto sScale = args.Value("scale")) r.dScale = ParseScale(*sScale);
@@ -135,6 +154,16 @@ RenderRequest ParseRequest(const CliArgs& args) {
             ParseCount(*sLayer, "--layer", 0, std::numeric_limits<std::int32_t>::max()));
     } else if (args.Has("composite")) {
         r.eWhat = What::kComposite;
+        if (auto sProfile = args.Value("profile")) {
+            ProofSettings& proof = r.proof.emplace();
+            proof.sProfile = *sProfile;
+            if (auto sIntent = args.Value("intent"))
+                if (!ProofTransform::ParseIntent(*sIntent, proof.intent))
+                    throw UsageError("--intent: expected perceptual, relative, saturation or "
+                                     "absolute, got '" +
+                                     *sIntent + "'");
+            proof.bBlackPointCompensation = !args.Has("no-bpc");
+        }
     } else {
         if (*args.Value("layers") != "all")
             throw UsageError("--layers: expected 'all', got '" + *args.Value("layers") + "'");
@@ -382,6 +411,23 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
     const bool bCountPacked =
         bComposite && (size.nWidth != h.nWidth || size.nHeight != h.nHeight) && h.nColorBit == 1;
     if (bCountPacked) reader.KeepPacked();
+    // The proof's profile is opened, and refused, before anything is written.
+    std::unique_ptr<ProofTransform> proof;
+    std::vector<std::uint8_t> srgb;
+    if (r.proof) {
+        std::string sError;
+        proof = ProofTransform::Make(*r.proof, sError);
+        if (!proof) {
+            std::fprintf(stderr, "tintarium-cli render: %s\n", PrintableText(sError).c_str());
+            return kExitFailed;
+        }
+        srgb = ProofTransform::SrgbProfileBytes();
+        if (h.nColor > 4)
+            std::fprintf(stderr,
+                         "tintarium-cli render: %s: layers 4 to %u are extra inks, left out of "
+                         "the proof\n",
+                         PrintableText(r.sInput).c_str(), h.nColor - 1);
+    }
 
     std::vector<std::unique_ptr<ImageRows>> images;
     std::vector<std::unique_ptr<BandSink>> sinks;
@@ -393,11 +439,17 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                 bGather ? std::make_unique<ImageRows>(size.nWidth, size.nHeight, nChannels)
                         : std::make_unique<ImageRows>(
                               RowImageWriter::Make(files.Create(sPath), ImageExtension(sPath),
-                                                   size.nWidth, size.nHeight, nChannels),
+                                                   size.nWidth, size.nHeight, nChannels,
+                                                   proof ? &srgb : nullptr),
                               size.nWidth, nChannels));
-            sinks.push_back(bComposite ? BandSink::ForComposite(h, LayersOfInks(r.inks), size,
-                                                                bCountPacked, *images.back())
-                                       : BandSink::ForLayer(h, layers[n], size, *images.back()));
+            if (proof)
+                sinks.push_back(BandSink::ForProof(h, LayersOfInks(r.inks), size, bCountPacked,
+                                                   *proof, *images.back()));
+            else
+                sinks.push_back(bComposite
+                                    ? BandSink::ForComposite(h, LayersOfInks(r.inks), size,
+                                                             bCountPacked, *images.back())
+                                    : BandSink::ForLayer(h, layers[n], size, *images.back()));
         }
         progress.Begin("rendering " + r.sInput);
         for (PrnBand band; reader.Next(band);) {
@@ -448,7 +500,8 @@ int RunRender(const CliArgs& args, Progress& progress) {
         }
         if (auto sProblem = SizeProblem(r, *header)) return Fail(r.sOutput, *sProblem);
     }
-    if (Streams(r) || r.IsPreview()) return RenderStreaming(r, progress);
+    // The proof is made band by band, whatever the format.
+    if (Streams(r) || r.IsPreview() || r.proof) return RenderStreaming(r, progress);
     PrnReadResult read = ReadPrn(r.sInput, progress);
     if (!read.bOk) {
         PrintReasons("render", r.sInput, read.reasons);

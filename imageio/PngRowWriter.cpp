@@ -4,8 +4,9 @@
 #include <csetjmp>
 #include <zlib.h>
 
-PngRowWriter::PngRowWriter(CFile& file, std::uint32_t nWidth, std::uint32_t nHeight, int nChannels)
-    : m_file(file), m_nWidth(nWidth), m_nHeight(nHeight), m_nChannels(nChannels) {
+PngRowWriter::PngRowWriter(CFile& file, std::uint32_t nWidth, std::uint32_t nHeight, int nChannels,
+                           bool bSrgb)
+    : m_file(file), m_nWidth(nWidth), m_nHeight(nHeight), m_nChannels(nChannels), m_bSrgb(bSrgb) {
     m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
     if (m_png) m_info = png_create_info_struct(m_png);
 }
@@ -45,6 +46,8 @@ bool PngRowWriter::Start() {
     png_set_IHDR(m_png, m_info, m_nWidth, m_nHeight, 8,
                  m_nChannels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // With the gAMA and cHRM chunks sRGB implies, for readers that know no sRGB chunk.
+    if (m_bSrgb) png_set_sRGB_gAMA_and_cHRM(m_png, m_info, PNG_sRGB_INTENT_RELATIVE);
     png_write_info(m_png, m_info);
     return true;
 }

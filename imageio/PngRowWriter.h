@@ -9,7 +9,9 @@
 
 class PngRowWriter : public RowImageWriter {
 public:
-    PngRowWriter(CFile& file, std::uint32_t nWidth, std::uint32_t nHeight, int nChannels);
+    // bSrgb: the colours are sRGB, which the file says in its sRGB chunk.
+    PngRowWriter(CFile& file, std::uint32_t nWidth, std::uint32_t nHeight, int nChannels,
+                 bool bSrgb = false);
     ~PngRowWriter() override;
     PngRowWriter(const PngRowWriter&) = delete;
     PngRowWriter& operator=(const PngRowWriter&) = delete;
@@ -32,6 +34,7 @@ private:
     std::uint32_t m_nWidth;
     std::uint32_t m_nHeight;
     int m_nChannels;
+    bool m_bSrgb;
     bool m_bStarted = false;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;

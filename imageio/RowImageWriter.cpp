@@ -14,17 +14,21 @@ bool RowImageWriter::Streams(const std::string& sExt) {
     return sExt == ".pgm" || sExt == ".ppm" || sExt == ".png" || sExt == ".tif" || sExt == ".tiff";
 }
 
-std::unique_ptr<RowImageWriter> RowImageWriter::Make(CFile& file, const std::string& sExt,
-                                                     std::uint32_t nWidth, std::uint32_t nHeight,
-                                                     int nChannels) {
+std::unique_ptr<RowImageWriter>
+RowImageWriter::Make(CFile& file, const std::string& sExt, std::uint32_t nWidth,
+                     std::uint32_t nHeight, int nChannels,
+                     const std::vector<std::uint8_t>* pSrgbProfile) {
     // The compressed formats are encoded on a thread of their own, beside the decoding.
     const std::size_t nRowBytes = std::size_t{nWidth} * static_cast<std::size_t>(nChannels);
     if (sExt == ".png")
         return std::make_unique<ThreadedRowWriter>(
-            std::make_unique<PngRowWriter>(file, nWidth, nHeight, nChannels), nRowBytes);
+            std::make_unique<PngRowWriter>(file, nWidth, nHeight, nChannels,
+                                           pSrgbProfile != nullptr),
+            nRowBytes);
     if (sExt == ".tif" || sExt == ".tiff") {
         TiffRowWriter::Layout layout;
         layout.nChannels = nChannels;
+        if (pSrgbProfile) layout.iccProfile = *pSrgbProfile;
         return std::make_unique<ThreadedRowWriter>(
             std::make_unique<TiffRowWriter>(file, nWidth, nHeight, layout), nRowBytes);
     }

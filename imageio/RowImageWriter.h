@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class RowImageWriter {
 public:
@@ -18,9 +19,11 @@ public:
     static bool Streams(const std::string& sExt);
     // A writer of nWidth x nHeight dots of nChannels (1 grey, 3 RGB) in the format of sExt, which
     // Streams; a grey image written as .ppm becomes three equal channels.
-    static std::unique_ptr<RowImageWriter> Make(CFile& file, const std::string& sExt,
-                                                std::uint32_t nWidth, std::uint32_t nHeight,
-                                                int nChannels);
+    // pSrgbProfile, when given, marks the colours as sRGB: .png by its sRGB chunk, .tif by
+    // embedding these profile bytes; .pgm and .ppm carry no mark.
+    static std::unique_ptr<RowImageWriter>
+    Make(CFile& file, const std::string& sExt, std::uint32_t nWidth, std::uint32_t nHeight,
+         int nChannels, const std::vector<std::uint8_t>* pSrgbProfile = nullptr);
 
     // Writes the next row: nWidth dots of nChannels bytes (R, G, B for colour). Throws
     // CFileException when the file cannot be written.

@@ -87,6 +87,9 @@ bool TiffRowWriter::Start() {
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, l.nBitsPerSample);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+    if (!l.iccProfile.empty())
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(l.iccProfile.size()),
+                     l.iccProfile.data());
     if (l.bSeparated) {
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
         if (l.bCmykInks) {

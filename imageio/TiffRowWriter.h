@@ -22,6 +22,7 @@ public:
         int nDpiX = 0;                     // resolution tags when both are positive
         int nDpiY = 0;
         bool bCompress = true;
+        std::vector<std::uint8_t> iccProfile; // embedded when given (the colours' profile)
     };
 
     TiffRowWriter(CFile& file, std::uint32_t nWidth, std::uint32_t nHeight, const Layout& layout);

@@ -20,6 +20,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The proof's default profile (coated offset) is a file of this package, not a library.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgs-common")
 # The desktop entry, the file type and the icons are registered by the triggers of the
 # packages that own those caches (desktop-file-utils, shared-mime-info, hicolor-icon-theme).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info, hicolor-icon-theme")

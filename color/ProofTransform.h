@@ -1,0 +1,54 @@
+#pragma once
+// A colour-managed proof of four inks: cyan, magenta, yellow and black as the CMYK of an ICC
+// output profile, turned into sRGB by littleCMS with a rendering intent. The profile is the
+// default one (coated offset, from a Debian package) or any CMYK output profile file; a file that
+// is not one, or is damaged, is refused with the reason before any work.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class ProofIntent { kPerceptual, kRelative, kSaturation, kAbsolute };
+
+struct ProofSettings {
+    std::string sProfile = "default"; // "default", or the path of an ICC profile
+    ProofIntent intent = ProofIntent::kRelative;
+    bool bBlackPointCompensation = true;
+};
+
+class ProofTransform {
+public:
+    // The profile "default" stands for.
+    static const char* DefaultProfilePath();
+    // "perceptual", "relative", "saturation", "absolute"; false for anything else.
+    static bool ParseIntent(const std::string& sName, ProofIntent& intent);
+
+    // Opens the profile and makes the transforms; null with the reason in sError (naming the file
+    // and what is wrong) when it cannot.
+    static std::unique_ptr<ProofTransform> Make(const ProofSettings& settings, std::string& sError);
+    ~ProofTransform();
+    ProofTransform(const ProofTransform&) = delete;
+    ProofTransform& operator=(const ProofTransform&) = delete;
+
+    // n pixels of 8-bit CMYK (0 no ink, 255 full ink, 4 bytes a pixel) to sRGB (red, green, blue,
+    // 3 bytes a pixel). May be called from several threads at once.
+    void CmykToRgb(const std::uint8_t* pCmyk, std::uint8_t* pRgb, std::size_t n) const;
+    // One pixel's CIE L*a*b* (D50), for a readout.
+    std::array<double, 3> CmykToLab(const std::array<std::uint8_t, 4>& cmyk) const;
+    // The sRGB of every combination of four codes of nColorBit bits (1, 2 or 4): entry
+    // c + (m << b) + (y << 2b) + (k << 3b), each code's ink code / largest code; 3 bytes an entry.
+    std::vector<std::uint8_t> CodeTable(unsigned nColorBit) const;
+
+    // The profile's description, as it names itself.
+    const std::string& Description() const { return m_sDescription; }
+    // The bytes of an sRGB profile, to embed in images that carry one.
+    static std::vector<std::uint8_t> SrgbProfileBytes();
+
+private:
+    ProofTransform() = default;
+    void* m_pToRgb = nullptr; // cmsHTRANSFORM, cache off: safe on several threads
+    void* m_pToLab = nullptr;
+    std::string m_sDescription;
+};

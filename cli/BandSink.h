@@ -12,6 +12,7 @@
 #include <memory>
 
 class ProofTransform;
+class SpotInks;
 
 // The layers holding cyan, magenta, yellow and black.
 using InkLayers = std::array<std::uint32_t, 4>;
@@ -34,5 +35,6 @@ public:
     // The composite proofed through an output profile (see ProofSinks.cpp); bPacked as above.
     static std::unique_ptr<BandSink> ForProof(const PrnHeader& h, const InkLayers& inks,
                                               PreviewSize size, bool bPacked,
-                                              const ProofTransform& proof, ImageRows& out);
+                                              const ProofTransform& proof, const SpotInks& spots,
+                                              ImageRows& out);
 };

@@ -5,6 +5,7 @@
 #include "cli/BandSink.h"
 
 #include "color/ProofTransform.h"
+#include "color/SpotInks.h"
 #include "platform/base/ParallelRows.h"
 #include "prn/DotCodes.h"
 #include "reduce/AreaReducer.h"
@@ -33,18 +34,23 @@ struct DotInks {
 class FullSizeProof : public BandSink {
 public:
     FullSizeProof(const PrnHeader& h, const InkLayers& inks, const ProofTransform& proof,
-                  ImageRows& out)
-        : m_nBits(h.nColorBit), m_dots(h.nColorBit), m_inks(inks), m_proof(proof),
+                  const SpotInks& spots, ImageRows& out)
+        : m_nBits(h.nColorBit), m_dots(h.nColorBit), m_inks(inks), m_proof(proof), m_spots(spots),
           m_nRowBytes(std::size_t{h.nWidth} * 3), m_out(out) {
         if (m_nBits < 8) m_table = proof.CodeTable(m_nBits);
     }
     void Add(const PrnBand& band) override {
         m_rgb.resize(band.nRows * m_nRowBytes);
+        const std::size_t nSpots = m_spots.Spots().size();
         ForRowsWithScratch(
-            band.nRows, m_nRowBytes * 4, [&] { return std::vector<std::uint8_t>(band.nWidth * 4); },
-            [&](std::vector<std::uint8_t>& cmyk, std::size_t nBegin, std::size_t nEnd) {
-                for (std::size_t i = nBegin; i < nEnd; ++i)
-                    ProofRow(band, i, cmyk.data(), m_rgb.data() + i * m_nRowBytes);
+            band.nRows, m_nRowBytes * 4,
+            [&] { return std::vector<std::uint8_t>(band.nWidth * (4 + nSpots)); },
+            [&](std::vector<std::uint8_t>& scratch, std::size_t nBegin, std::size_t nEnd) {
+                for (std::size_t i = nBegin; i < nEnd; ++i) {
+                    std::uint8_t* pRgb = m_rgb.data() + i * m_nRowBytes;
+                    ProofRow(band, i, scratch.data(), pRgb);
+                    if (nSpots > 0) AddSpots(band, i, scratch.data() + 4 * band.nWidth, pRgb);
+                }
             });
         m_out.Rows(m_rgb.data(), band.nRows, m_nRowBytes);
     }
@@ -73,44 +79,78 @@ private:
         m_proof.CmykToRgb(pCmyk, pRgb, band.nWidth);
     }
 
+    // The extra inks of row i laid over its proofed colours.
+    void AddSpots(const PrnBand& band, std::size_t i, std::uint8_t* pInks,
+                  std::uint8_t* pRgb) const {
+        const std::vector<SpotInks::Spot>& spots = m_spots.Spots();
+        std::vector<const std::uint8_t*> rows(spots.size());
+        for (std::size_t s = 0; s < spots.size(); ++s) {
+            std::uint8_t* pSpot = pInks + s * band.nWidth;
+            const std::uint8_t* p = band.Row(static_cast<std::uint32_t>(spots[s].nLayer), i);
+            for (std::size_t x = 0; x < band.nWidth; ++x)
+                pSpot[x] = m_dots.ink[p[x]];
+            rows[s] = pSpot;
+        }
+        m_spots.Apply(pRgb, rows.data(), 1, band.nWidth);
+    }
+
     unsigned m_nBits;
     DotInks m_dots;
     InkLayers m_inks;
     const ProofTransform& m_proof;
+    const SpotInks& m_spots;
     std::vector<std::uint8_t> m_table; // below eight bits: every combination's colour
     std::size_t m_nRowBytes;
     std::vector<std::uint8_t> m_rgb;
     ImageRows& m_out;
 };
 
-// Mean inks of a pixel, cyan, magenta and yellow from one reduction and black from another,
-// joined a row at a time and proofed.
+// Mean inks of a pixel, from several reductions: cyan, magenta and yellow (part 0, 3 bytes a
+// pixel), black (part 1) and each extra ink (parts 2 on), joined a row at a time and proofed.
 class MeanInkRows {
 public:
-    MeanInkRows(std::uint32_t nWidth, const ProofTransform& proof, ImageRows& out)
-        : m_nWidth(nWidth), m_proof(proof), m_out(out), m_cmyk(std::size_t{nWidth} * 4),
+    MeanInkRows(std::uint32_t nWidth, const ProofTransform& proof, const SpotInks& spots,
+                ImageRows& out)
+        : m_nWidth(nWidth), m_proof(proof), m_spots(spots), m_out(out),
+          m_parts(2 + spots.Spots().size()), m_cmyk(std::size_t{nWidth} * 4),
           m_rgb(std::size_t{nWidth} * 3) {}
-    // A row of cyan, magenta, yellow means (3 bytes a pixel).
-    void AddCmy(const std::uint8_t* pRow) { m_cmy.emplace_back(pRow, pRow + m_nWidth * 3); }
-    // The same row's black means, nStep bytes apart.
-    void AddBlack(const std::uint8_t* pRow, std::size_t nStep) {
-        const std::vector<std::uint8_t>& cmy = m_cmy.front();
+    // A row of part nPart, its pixels' values nStep bytes apart (part 0: three values a pixel).
+    void Add(std::size_t nPart, const std::uint8_t* pRow, std::size_t nStep) {
+        std::vector<std::uint8_t> row(nPart == 0 ? m_nWidth * 3 : m_nWidth);
+        if (nPart == 0)
+            std::copy_n(pRow, row.size(), row.begin());
+        else
+            for (std::size_t x = 0; x < m_nWidth; ++x)
+                row[x] = pRow[x * nStep];
+        m_parts[nPart].push_back(std::move(row));
+        for (const auto& part : m_parts)
+            if (part.empty()) return;
+        const std::vector<std::uint8_t>& cmy = m_parts[0].front();
+        const std::vector<std::uint8_t>& k = m_parts[1].front();
         for (std::size_t x = 0; x < m_nWidth; ++x) {
             m_cmyk[4 * x] = cmy[3 * x];
             m_cmyk[4 * x + 1] = cmy[3 * x + 1];
             m_cmyk[4 * x + 2] = cmy[3 * x + 2];
-            m_cmyk[4 * x + 3] = pRow[nStep * x];
+            m_cmyk[4 * x + 3] = k[x];
         }
-        m_cmy.pop_front();
         m_proof.CmykToRgb(m_cmyk.data(), m_rgb.data(), m_nWidth);
+        if (m_parts.size() > 2) {
+            std::vector<const std::uint8_t*> spots;
+            for (std::size_t p = 2; p < m_parts.size(); ++p)
+                spots.push_back(m_parts[p].front().data());
+            m_spots.Apply(m_rgb.data(), spots.data(), 1, m_nWidth);
+        }
+        for (auto& part : m_parts)
+            part.pop_front();
         m_out.Row(m_rgb.data());
     }
 
 private:
     std::size_t m_nWidth;
     const ProofTransform& m_proof;
+    const SpotInks& m_spots;
     ImageRows& m_out;
-    std::deque<std::vector<std::uint8_t>> m_cmy; // rows whose black is still to come
+    std::vector<std::deque<std::vector<std::uint8_t>>> m_parts; // rows waiting for the others
     std::vector<std::uint8_t> m_cmyk, m_rgb;
 };
 
@@ -118,14 +158,19 @@ private:
 class ReducedProof : public BandSink {
 public:
     ReducedProof(const PrnHeader& h, const InkLayers& inks, PreviewSize size,
-                 const ProofTransform& proof, ImageRows& out)
-        : m_dots(h.nColorBit), m_inks(inks),
+                 const ProofTransform& proof, const SpotInks& spots, ImageRows& out)
+        : m_dots(h.nColorBit), m_inks(inks), m_spots(spots),
           m_cmy(h.nWidth, h.nHeight, size.nWidth, size.nHeight, 3),
           m_black(h.nWidth, h.nHeight, size.nWidth, size.nHeight, 1),
-          m_rows(size.nWidth, proof, out) {}
+          m_rows(size.nWidth, proof, spots, out) {
+        for (std::size_t s = 0; s < spots.Spots().size(); ++s)
+            m_spotReducers.push_back(
+                std::make_unique<AreaReducer>(h.nWidth, h.nHeight, size.nWidth, size.nHeight, 1));
+    }
     void Add(const PrnBand& band) override {
-        const auto plane = [&](std::size_t i, AreaReducer::StripeRow& row, int nPlane, int nInk) {
-            const std::uint8_t* p = band.Row(m_inks[static_cast<std::size_t>(nInk)], i);
+        const auto plane = [&](std::size_t i, AreaReducer::StripeRow& row, int nPlane,
+                               std::uint32_t nLayer) {
+            const std::uint8_t* p = band.Row(nLayer, i);
             std::uint8_t* pOut = row.scratch[nPlane];
             for (std::uint32_t x = row.nBegin; x < row.nEnd; ++x)
                 pOut[x - row.nBegin] = m_dots.ink[p[x]];
@@ -135,18 +180,28 @@ public:
             band.nRows,
             [&](std::size_t i, AreaReducer::StripeRow& row) {
                 for (int c = 0; c < 3; ++c)
-                    plane(i, row, c, c);
+                    plane(i, row, c, m_inks[static_cast<std::size_t>(c)]);
             },
-            [&](const std::uint8_t* pRow) { m_rows.AddCmy(pRow); });
+            [&](const std::uint8_t* pRow) { m_rows.Add(0, pRow, 3); });
         m_black.AddPlanes(
-            band.nRows, [&](std::size_t i, AreaReducer::StripeRow& row) { plane(i, row, 0, 3); },
-            [&](const std::uint8_t* pRow) { m_rows.AddBlack(pRow, 1); });
+            band.nRows,
+            [&](std::size_t i, AreaReducer::StripeRow& row) { plane(i, row, 0, m_inks[3]); },
+            [&](const std::uint8_t* pRow) { m_rows.Add(1, pRow, 1); });
+        for (std::size_t s = 0; s < m_spotReducers.size(); ++s) {
+            const auto nLayer = static_cast<std::uint32_t>(m_spots.Spots()[s].nLayer);
+            m_spotReducers[s]->AddPlanes(
+                band.nRows,
+                [&](std::size_t i, AreaReducer::StripeRow& row) { plane(i, row, 0, nLayer); },
+                [&](const std::uint8_t* pRow) { m_rows.Add(2 + s, pRow, 1); });
+        }
     }
 
 private:
     DotInks m_dots;
     InkLayers m_inks;
+    const SpotInks& m_spots;
     AreaReducer m_cmy, m_black;
+    std::vector<std::unique_ptr<AreaReducer>> m_spotReducers;
     MeanInkRows m_rows;
 };
 
@@ -156,37 +211,60 @@ private:
 class PackedProof : public BandSink {
 public:
     PackedProof(const PrnHeader& h, const InkLayers& inks, PreviewSize size,
-                const ProofTransform& proof, ImageRows& out)
-        : m_header(h), m_inks(inks), m_size(size), m_proof(proof), m_out(out),
-          m_cmy(h.nWidth, h.nHeight, size.nWidth, size.nHeight, {0, 255, 0, 255}),
-          m_black(h.nWidth, h.nHeight, size.nWidth, size.nHeight, {0, 0, 255, 255}),
-          m_rows(size.nWidth, proof, out) {}
+                const ProofTransform& proof, const SpotInks& spots, ImageRows& out)
+        : m_header(h), m_inks(inks), m_size(size), m_proof(proof), m_spots(spots), m_out(out),
+          m_cmy(h.nWidth, h.nHeight, size.nWidth, size.nHeight, kOwnInk),
+          m_black(h.nWidth, h.nHeight, size.nWidth, size.nHeight, kBlackInk),
+          m_rows(size.nWidth, proof, spots, out) {
+        // An extra ink's mean: the reduction with that layer as every primary's own ink.
+        for (std::size_t s = 0; s < spots.Spots().size(); ++s)
+            m_spotReducers.push_back(std::make_unique<PackedCompositeReducer>(
+                h.nWidth, h.nHeight, size.nWidth, size.nHeight, kOwnInk));
+    }
     void Add(const PrnBand& band) override {
         if (band.nPackedBits != 1) {
             if (!m_decoded)
-                m_decoded =
-                    std::make_unique<ReducedProof>(m_header, m_inks, m_size, m_proof, m_out);
+                m_decoded = std::make_unique<ReducedProof>(m_header, m_inks, m_size, m_proof,
+                                                           m_spots, m_out);
             m_decoded->Add(band);
             return;
         }
-        PackedCompositeReducer::PackedRows packed;
-        for (std::size_t k = 0; k < 4; ++k) {
-            packed.pInks[k] = band.Row(m_inks[k], 0);
-            packed.strides[k] = band.strides[m_inks[k]];
-        }
-        packed.nRowBytes = band.nPackedBytes;
-        m_cmy.AddRows(band.nRows, packed, [&](const std::uint8_t* pRow) { m_rows.AddCmy(pRow); });
+        const auto packedOf = [&](const std::array<std::uint32_t, 4>& layers) {
+            PackedCompositeReducer::PackedRows packed;
+            for (std::size_t k = 0; k < 4; ++k) {
+                packed.pInks[k] = band.Row(layers[k], 0);
+                packed.strides[k] = band.strides[layers[k]];
+            }
+            packed.nRowBytes = band.nPackedBytes;
+            return packed;
+        };
+        const PackedCompositeReducer::PackedRows packed = packedOf(m_inks);
+        m_cmy.AddRows(band.nRows, packed,
+                      [&](const std::uint8_t* pRow) { m_rows.Add(0, pRow, 3); });
         m_black.AddRows(band.nRows, packed,
-                        [&](const std::uint8_t* pRow) { m_rows.AddBlack(pRow, 3); });
+                        [&](const std::uint8_t* pRow) { m_rows.Add(1, pRow, 3); });
+        for (std::size_t s = 0; s < m_spotReducers.size(); ++s) {
+            const auto nLayer = static_cast<std::uint32_t>(m_spots.Spots()[s].nLayer);
+            m_spotReducers[s]->AddRows(
+                band.nRows, packedOf({nLayer, nLayer, nLayer, nLayer}),
+                [&](const std::uint8_t* pRow) { m_rows.Add(2 + s, pRow, 3); });
+        }
     }
 
 private:
+    // The "light" of a primary with neither ink, its own, black, both: its own ink's mean, or
+    // black's.
+    static constexpr std::array<std::uint8_t, 4> kOwnInk{0, 255, 0, 255};
+    static constexpr std::array<std::uint8_t, 4> kBlackInk{0, 0, 255, 255};
+
     PrnHeader m_header;
     InkLayers m_inks;
     PreviewSize m_size;
     const ProofTransform& m_proof;
+    const SpotInks& m_spots;
     ImageRows& m_out;
     PackedCompositeReducer m_cmy, m_black;
+    std::vector<std::unique_ptr<PackedCompositeReducer>> m_spotReducers;
     MeanInkRows m_rows;
     std::unique_ptr<ReducedProof> m_decoded;
 };
@@ -195,9 +273,10 @@ private:
 
 std::unique_ptr<BandSink> BandSink::ForProof(const PrnHeader& h, const InkLayers& inks,
                                              PreviewSize size, bool bPacked,
-                                             const ProofTransform& proof, ImageRows& out) {
+                                             const ProofTransform& proof, const SpotInks& spots,
+                                             ImageRows& out) {
     if (size.nWidth == h.nWidth && size.nHeight == h.nHeight)
-        return std::make_unique<FullSizeProof>(h, inks, proof, out);
-    if (bPacked) return std::make_unique<PackedProof>(h, inks, size, proof, out);
-    return std::make_unique<ReducedProof>(h, inks, size, proof, out);
+        return std::make_unique<FullSizeProof>(h, inks, proof, spots, out);
+    if (bPacked) return std::make_unique<PackedProof>(h, inks, size, proof, spots, out);
+    return std::make_unique<ReducedProof>(h, inks, size, proof, spots, out);
 }

@@ -7,6 +7,7 @@
 #include "cli/SeparatedTiff.h"
 #include "color/PlaneInterleaving.h"
 #include "color/ProofTransform.h"
+#include "color/SpotInks.h"
 #include "imageio/ImageOutput.h"
 #include "imageio/ImageSizeLimit.h"
 #include "imageio/RowImageWriter.h"
@@ -63,6 +64,11 @@ const OptionSpec kOptions[] = {
      "press's black)",
      ValueCompletion::kWords, "perceptual relative saturation absolute"},
     {"no-bpc", 0, false, "", "with --profile: no black point compensation"},
+    {"spot", 0, true, "K=L,a,b",
+     "with --profile: extra ink K (layer 4-7) has the CIE L*a*b* of its solid\n"
+     "and is laid over the process colour as a filter in linear light;\n"
+     "several joined by '/' (4=52,73,-8/5=90,-5,80); without it layers 4-7\n"
+     "are left out of the proof"},
 };
 
 enum class What { kLayer, kComposite, kAllLayers, kSeparated };
@@ -82,6 +88,7 @@ struct RenderRequest {
     bool bKeepDepth = false;            // with kSeparated
     InkOrder inks;                      // the inks of layers 0-3, with kComposite and kSeparated
     std::optional<ProofSettings> proof; // with kComposite and --profile
+    SpotInks spots;                     // with proof, the extra inks given
 
     bool IsPreview() const { return nFitWidth > 0 || dScale > 0; }
 };
@@ -140,7 +147,7 @@ RenderRequest ParseRequest(const CliArgs& args) {
     if (args.Has("keep-depth")) throw UsageError("--keep-depth applies to --separated");
     if (args.Has("profile") && !args.Has("composite"))
         throw UsageError("--profile applies to --composite");
-    for (const char* pszOption : {"intent", "no-bpc"})
+    for (const char* pszOption : {"intent", "no-bpc", "spot"})
         if (args.Has(pszOption) && !args.Has("profile"))
             throw UsageError(std::string("--") + pszOption + " applies to --profile");
     if (args.Has("fit") && args.Has("scale")) throw UsageError("give --fit or --scale, not both");
@@ -163,6 +170,11 @@ RenderRequest ParseRequest(const CliArgs& args) {
                                      "absolute, got '" +
                                      *sIntent + "'");
             proof.bBlackPointCompensation = !args.Has("no-bpc");
+            if (auto sSpot = args.Value("spot")) {
+                std::string sError;
+                if (!SpotInks::Parse(*sSpot, r.spots, sError))
+                    throw UsageError("--spot: " + sError);
+            }
         }
     } else {
         if (*args.Value("layers") != "all")
@@ -388,6 +400,12 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
         for (std::uint32_t k = 0; k < h.nColor; ++k)
             layers.push_back(k);
     std::uint32_t nMask = r.eWhat == What::kComposite ? 0xFu : 0u;
+    for (const SpotInks::Spot& spot : r.spots.Spots()) {
+        if (spot.nLayer >= static_cast<int>(h.nColor))
+            return Fail(r.sInput, "--spot names layer " + std::to_string(spot.nLayer) +
+                                      "; the file has " + Counted(h.nColor, "layer"));
+        nMask |= 1u << spot.nLayer;
+    }
     for (std::uint32_t k : layers)
         nMask |= 1u << k;
     reader.SelectLayers(nMask);
@@ -414,6 +432,7 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
     // The proof's profile is opened, and refused, before anything is written.
     std::unique_ptr<ProofTransform> proof;
     std::vector<std::uint8_t> srgb;
+    SpotInks spots;
     if (r.proof) {
         std::string sError;
         proof = ProofTransform::Make(*r.proof, sError);
@@ -422,11 +441,18 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
             return kExitFailed;
         }
         srgb = ProofTransform::SrgbProfileBytes();
-        if (h.nColor > 4)
+        spots = r.spots;
+        spots.Prepare(*proof);
+        // Extra inks no --spot describes are left out, and the command says so.
+        std::string sLeftOut;
+        for (std::uint32_t k = 4; k < h.nColor; ++k)
+            if ((nMask >> k & 1u) == 0)
+                sLeftOut += (sLeftOut.empty() ? "" : ", ") + std::to_string(k);
+        if (!sLeftOut.empty())
             std::fprintf(stderr,
-                         "tintarium-cli render: %s: layers 4 to %u are extra inks, left out of "
-                         "the proof\n",
-                         PrintableText(r.sInput).c_str(), h.nColor - 1);
+                         "tintarium-cli render: %s: extra ink layers %s are left out of the proof "
+                         "(--spot gives their colour)\n",
+                         PrintableText(r.sInput).c_str(), sLeftOut.c_str());
     }
 
     std::vector<std::unique_ptr<ImageRows>> images;
@@ -444,7 +470,7 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
                               size.nWidth, nChannels));
             if (proof)
                 sinks.push_back(BandSink::ForProof(h, LayersOfInks(r.inks), size, bCountPacked,
-                                                   *proof, *images.back()));
+                                                   *proof, spots, *images.back()));
             else
                 sinks.push_back(bComposite
                                     ? BandSink::ForComposite(h, LayersOfInks(r.inks), size,

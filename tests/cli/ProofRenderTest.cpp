@@ -148,6 +148,50 @@ TEST_F(ProofRenderTest, ProfilesThatAreNotCmykOutputProfilesAreRefusedBeforeAnyW
               2);
 }
 
+TEST_F(ProofRenderTest, AnExtraInkIsLaidOverWhereItHasInkAndLeftOutWithoutItsColour) {
+    // Four process layers of light tints and an extra ink solid in one block.
+    for (const unsigned nBits : {1u, 8u}) {
+        SCOPED_TRACE(nBits);
+        std::vector<cv::Mat> layers(5, cv::Mat(40, 60, CV_8UC1, cv::Scalar(0)));
+        for (cv::Mat& layer : layers)
+            layer = layer.clone();
+        layers[0](cv::Rect(0, 0, 60, 20)).setTo(DotCodes::ReadBackValue(nBits, 1));
+        layers[4](cv::Rect(30, 10, 20, 20))
+            .setTo(DotCodes::ReadBackValue(nBits, DotCodes::MaxCode(nBits)));
+        WritePrn("job.prn", layers, nBits);
+        const CliResult without =
+            Run({"render", "job.prn", "--composite", "--profile", "default", "-o", "plain.ppm"});
+        ASSERT_EQ(without.nStatus, 0);
+        EXPECT_NE(without.sErr.find("extra ink layers 4 are left out"), std::string::npos)
+            << without.sErr;
+        const CliResult with = Run({"render", "job.prn", "--composite", "--profile", "default",
+                                    "--spot", "4=48,68,48", "-o", "spot.ppm"});
+        ASSERT_EQ(with.nStatus, 0) << with.sErr;
+        EXPECT_EQ(with.sErr.find("left out"), std::string::npos) << with.sErr;
+        const cv::Mat plain = cv::imread(PathOf("plain.ppm"), cv::IMREAD_COLOR);
+        const cv::Mat spot = cv::imread(PathOf("spot.ppm"), cv::IMREAD_COLOR);
+        ASSERT_EQ(spot.size(), plain.size());
+        // Outside the block nothing changes; inside, the red solid darkens green and blue most.
+        cv::Mat outside = spot.clone(), inside = spot(cv::Rect(30, 10, 20, 20));
+        plain(cv::Rect(30, 10, 20, 20)).copyTo(outside(cv::Rect(30, 10, 20, 20)));
+        EXPECT_EQ(cv::norm(outside, plain, cv::NORM_INF), 0);
+        const cv::Vec3b paper = plain.at<cv::Vec3b>(35, 40), red = inside.at<cv::Vec3b>(10, 10);
+        EXPECT_LT(red[1] + 40, paper[1]); // green
+        EXPECT_GT(red[2] + 40, paper[1]); // red stays light
+    }
+    WritePrn("job.prn", std::vector<cv::Mat>(4, cv::Mat(4, 4, CV_8UC1, cv::Scalar(0))), 8);
+    EXPECT_EQ(Run({"render", "job.prn", "--composite", "--profile", "default", "--spot", "4=50,0,0",
+                   "-o", "x.png"})
+                  .nStatus,
+              1); // no layer 4
+    for (const char* pszBad : {"3=50,0,0", "4=150,0,0", "4=50,0", "4=1,2,3/4=1,2,3"})
+        EXPECT_EQ(Run({"render", "job.prn", "--composite", "--profile", "default", "--spot", pszBad,
+                       "-o", "x.png"})
+                      .nStatus,
+                  2)
+            << pszBad;
+}
+
 TEST_F(ProofRenderTest, PngAndTiffSayTheyAreSrgb) {
     WritePrn("job.prn", ProofLayers(1, 20, 10, 2), 1);
     ASSERT_EQ(

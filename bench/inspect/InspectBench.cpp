@@ -4,9 +4,13 @@
 // the last frame, beside the floor of writing the frame once on the threads
 // the renderer uses; the readout at the 101 x 101 window held to 1 ms, beside reading the window's
 // dots once; the selection figures over the whole job beside reading every layer once on the
-// threads the statistics use (allowed 1.5 x); the overview beside reading every layer once.
+// threads the statistics use (allowed 1.5 x); the overview beside reading every layer once;
+// switching the proof on (the transform and, at 1, 2 and 4 bits, its table of every code
+// combination) held to a frame, 16 ms, beside writing the table once.
 #include "bench/support/BesideFloor.h"
 #include "bench/support/Floors.h"
+#include "color/ProofTransform.h"
+#include "inspect/ProofColours.h"
 #include "inspect/Readout.h"
 #include "inspect/SelectionStats.h"
 #include "inspect/ViewRenderer.h"
@@ -206,5 +210,35 @@ void BM_BuildOverview(benchmark::State& state) {
     state.counters["layers_mb"] = 4.0 * kCols * kRows / 1e6;
 }
 BENCHMARK(BM_BuildOverview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// What switching the proof on costs for a job of range(0) bits a dot: opening the profile, making
+// the transforms and the colours of every combination of codes.
+void BM_ProofSwitchOn(benchmark::State& state) {
+    const unsigned nColorBit = static_cast<unsigned>(state.range(0));
+    std::vector<std::uint32_t> table(nColorBit < 8 ? std::size_t{1} << (4 * nColorBit) : 0);
+    std::uint8_t nFill = 0;
+    bench::RunBesideFloor(
+        state,
+        [&] {
+            std::string sError;
+            std::shared_ptr<const ProofTransform> transform =
+                ProofTransform::Make(ProofSettings{}, sError);
+            if (!transform) state.SkipWithError(sError.c_str());
+            return ProofColours::Make(std::move(transform), nColorBit);
+        },
+        [&] {
+            bench::WriteEveryByte(reinterpret_cast<std::uint8_t*>(table.data()), table.size() * 4,
+                                  1, ++nFill);
+        },
+        {0, 1, 16});
+}
+BENCHMARK(BM_ProofSwitchOn)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 } // namespace

@@ -10,12 +10,16 @@
 //   - frames of 1600 x 1000 with the total-ink overlay at fit, 1:1, 1/4 and 8x: the quick frame
 //     the view shows at once (held to 16 ms) and the full one drawn in the background (held to
 //     100 ms at one bit), beside writing the frame once on the renderer's threads;
+//   - the same frames with the colour-managed proof on, beside them with it off, on the 1-bit A3
+//   job
+//     and the 8-bit job, held to the same limits;
 //   - the readout with an 11 x 11 window, held to 1 ms;
 //   - the figures of a selection in the last quarter, beside the pass down to it.
 // The file is in the page cache, as after a first opening.
 #include "bench/inspect/HalftoneJobFile.h"
 #include "bench/support/BesideFloor.h"
 #include "bench/support/Floors.h"
+#include "color/ProofTransform.h"
 #include "inspect/Overview.h"
 #include "inspect/Readout.h"
 #include "inspect/SelectionStats.h"
@@ -252,6 +256,45 @@ void BM_StoredFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StoredFrame)
     ->ArgsProduct({{0, 1, 2}, {0, 250, 1000, 8000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+// The same frames with the colour-managed proof on (range 3: 1) or off, on the 1-bit A3 job and
+// the 8-bit job, each beside the same frame limits: the proof must not cost a frame its budget.
+void BM_StoredProofFrame(benchmark::State& state) {
+    Opened* pOpened = OpenWithLevels(state, static_cast<std::size_t>(state.range(0)));
+    if (!pOpened) return;
+    const bool bQuick = state.range(2) != 0;
+    ViewRenderer renderer(pOpened->job);
+    renderer.SetQuick(bQuick);
+    renderer.SetInkLevels(pOpened->ink);
+    renderer.SetLightLevels(pOpened->light);
+    if (state.range(3) != 0) {
+        std::string sError;
+        std::shared_ptr<const ProofTransform> transform =
+            ProofTransform::Make(ProofSettings{}, sError);
+        if (!transform) return state.SkipWithError(sError.c_str());
+        renderer.SetProof(std::move(transform));
+    }
+    std::vector<std::uint32_t> frame(std::size_t{kViewW} * kViewH);
+    const RenderTarget target{reinterpret_cast<std::uint8_t*>(frame.data()), kViewW, kViewH,
+                              kViewW * 4, PixelFormat::Rgb32};
+    const ViewGeometry view = ViewAt(pOpened->job, static_cast<double>(state.range(1)) / 1000);
+    const PlateSet plates(pOpened->job.LayerCount());
+    const OverlaySettings overlay = Overlay(pOpened->job);
+    std::uint8_t nFill = 0;
+    bench::RunBesideFloor(
+        state, [&] { renderer.Render(view, plates, overlay, target); },
+        [&] {
+            bench::WriteEveryByte(reinterpret_cast<std::uint8_t*>(frame.data()), frame.size() * 4,
+                                  bench::WorkerThreads(), ++nFill);
+        },
+        {0, bench::WorkerThreads(), bQuick ? 16.0 : 100.0});
+    state.counters["approximate"] = renderer.LastWasApproximate() ? 1 : 0;
+}
+BENCHMARK(BM_StoredProofFrame)
+    ->ArgsProduct({{0, 2}, {0, 250, 1000, 8000}, {1, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);

@@ -601,6 +601,7 @@ const Command kRenderCommand{
     "Usage: tintarium-cli render FILE.prn --layer K -o OUT [--fit WxH | --scale F]\n"
     "       tintarium-cli render FILE.prn --composite -o OUT [--fit WxH | --scale F] [--inks "
     "ORDER]\n"
+    "                     [--profile FILE.icc|default [--intent I] [--no-bpc] [--spot K=L,a,b]]\n"
     "       tintarium-cli render FILE.prn --layers all -o DIR [--format EXT] [--fit WxH | --scale "
     "F]\n"
     "\n"
@@ -635,6 +636,17 @@ const Command kRenderCommand{
     "from the dpi, in strips; 8 bits a sample with each stored code scaled so a full dot is 255\n"
     "(a 4-bit code c becomes c x 17), or the stored 1, 2, 4 or 8-bit codes with --keep-depth.\n"
     "import turns it back into the same .prn.\n"
+    "\n"
+    "--profile makes the composite a colour-managed proof: layers 0-3 are the CMYK of the ICC\n"
+    "output profile (each dot's ink its code over the largest code), turned into sRGB by\n"
+    "littleCMS with --intent (relative colorimetric and black point compensation by default;\n"
+    "absolute shows the paper's white). 'default' is coated offset, the profile default_cmyk.icc\n"
+    "of the Debian package libgs-common; any CMYK output profile is taken, anything else is\n"
+    "refused before a file is written. At full size each dot is its own colour. Below full size\n"
+    "each plate's mean ink over the pixel goes through the profile, not the mean of proofed\n"
+    "dots: a profile is made for tone values, and averaged solids would proof halftones too\n"
+    "light. --spot gives extra inks (layers 4-7) their solid's L*a*b*, laid over as filters in\n"
+    "linear light; without it they are left out. PNG and TIFF are marked as sRGB.\n"
     "\n",
     kOptions,
     RunRender,

@@ -95,24 +95,27 @@ std::unique_ptr<ProofTransform> ProofTransform::Make(const ProofSettings& settin
     if (!cmsIsIntentSupported(h, nIntent, LCMS_USED_AS_INPUT))
         return fail("has no tables for the rendering intent asked for");
     Profile srgb(cmsCreate_sRGBProfile());
-    Profile lab(cmsCreateLab4Profile(nullptr));
     // The cache of the last pixel is off, so that one transform serves several threads.
     cmsUInt32Number nFlags = cmsFLAGS_NOCACHE;
     if (settings.bBlackPointCompensation) nFlags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
     std::unique_ptr<ProofTransform> proof(new ProofTransform());
     g_sLastError.clear();
     proof->m_pToRgb = cmsCreateTransform(h, TYPE_CMYK_8, srgb.get(), TYPE_RGB_8, nIntent, nFlags);
-    proof->m_pToLab = cmsCreateTransform(h, TYPE_CMYK_8, lab.get(), TYPE_Lab_DBL, nIntent, nFlags);
-    if (!proof->m_pToRgb || !proof->m_pToLab)
+    if (!proof->m_pToRgb)
         return fail("littleCMS cannot make a transform of it" +
                     (g_sLastError.empty() ? std::string() : " (" + g_sLastError + ")"));
     proof->m_sDescription = DescriptionOf(h);
+    // The readout's L*a*b* transform is made when first asked for: a render needs none.
+    proof->m_nIntent = nIntent;
+    proof->m_nFlags = nFlags;
+    proof->m_pProfile = cmyk.release();
     return proof;
 }
 
 ProofTransform::~ProofTransform() {
     if (m_pToRgb) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_pToRgb));
     if (m_pToLab) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_pToLab));
+    if (m_pProfile) cmsCloseProfile(static_cast<cmsHPROFILE>(m_pProfile));
 }
 
 void ProofTransform::CmykToRgb(const std::uint8_t* pCmyk, std::uint8_t* pRgb, std::size_t n) const {
@@ -125,6 +128,12 @@ void ProofTransform::CmykToRgb(const std::uint8_t* pCmyk, std::uint8_t* pRgb, st
 
 std::array<double, 3> ProofTransform::CmykToLab(const std::array<std::uint8_t, 4>& cmyk) const {
     cmsCIELab lab{};
+    std::call_once(m_labOnce, [this] {
+        Profile lab(cmsCreateLab4Profile(nullptr));
+        m_pToLab = cmsCreateTransform(static_cast<cmsHPROFILE>(m_pProfile), TYPE_CMYK_8, lab.get(),
+                                      TYPE_Lab_DBL, m_nIntent, m_nFlags);
+    });
+    if (!m_pToLab) return {0, 0, 0};
     cmsDoTransform(static_cast<cmsHTRANSFORM>(m_pToLab), cmyk.data(), &lab, 1);
     return {lab.L, lab.a, lab.b};
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,10 @@ public:
 
 private:
     ProofTransform() = default;
-    void* m_pToRgb = nullptr; // cmsHTRANSFORM, cache off: safe on several threads
-    void* m_pToLab = nullptr;
+    void* m_pToRgb = nullptr;   // cmsHTRANSFORM, cache off: safe on several threads
+    void* m_pProfile = nullptr; // cmsHPROFILE, kept for the L*a*b* transform
+    std::uint32_t m_nIntent = 0, m_nFlags = 0;
+    mutable std::once_flag m_labOnce;
+    mutable void* m_pToLab = nullptr; // made when first asked for
     std::string m_sDescription;
 };

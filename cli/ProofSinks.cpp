@@ -13,6 +13,7 @@
 
 #include <array>
 #include <deque>
+#include <future>
 #include <vector>
 
 namespace {
@@ -238,17 +239,29 @@ public:
             packed.nRowBytes = band.nPackedBytes;
             return packed;
         };
+        // The reductions are independent: black's and the extra inks' run beside cyan's,
+        // magenta's and yellow's, their rows kept and joined in order after.
         const PackedCompositeReducer::PackedRows packed = packedOf(m_inks);
-        m_cmy.AddRows(band.nRows, packed,
-                      [&](const std::uint8_t* pRow) { m_rows.Add(0, pRow, 3); });
-        m_black.AddRows(band.nRows, packed,
-                        [&](const std::uint8_t* pRow) { m_rows.Add(1, pRow, 3); });
-        for (std::size_t s = 0; s < m_spotReducers.size(); ++s) {
-            const auto nLayer = static_cast<std::uint32_t>(m_spots.Spots()[s].nLayer);
-            m_spotReducers[s]->AddRows(
-                band.nRows, packedOf({nLayer, nLayer, nLayer, nLayer}),
-                [&](const std::uint8_t* pRow) { m_rows.Add(2 + s, pRow, 3); });
-        }
+        const std::size_t nRowBytes = std::size_t{m_size.nWidth} * 3;
+        std::vector<std::vector<std::uint8_t>> rows(2 + m_spotReducers.size());
+        const auto keep = [&rows, nRowBytes](std::size_t nPart) {
+            return [&rows, nPart, nRowBytes](const std::uint8_t* pRow) {
+                rows[nPart].insert(rows[nPart].end(), pRow, pRow + nRowBytes);
+            };
+        };
+        std::future<void> others = std::async(std::launch::async, [&] {
+            m_black.AddRows(band.nRows, packed, keep(1));
+            for (std::size_t s = 0; s < m_spotReducers.size(); ++s) {
+                const auto nLayer = static_cast<std::uint32_t>(m_spots.Spots()[s].nLayer);
+                m_spotReducers[s]->AddRows(band.nRows, packedOf({nLayer, nLayer, nLayer, nLayer}),
+                                           keep(2 + s));
+            }
+        });
+        m_cmy.AddRows(band.nRows, packed, keep(0));
+        others.get();
+        for (std::size_t p = 0; p < rows.size(); ++p)
+            for (std::size_t i = 0; i < rows[p].size(); i += nRowBytes)
+                m_rows.Add(p, rows[p].data() + i, 3);
     }
 
 private:

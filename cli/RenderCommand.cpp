@@ -435,7 +435,7 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
     SpotInks spots;
     if (r.proof) {
         std::string sError;
-        proof = ProofTransform::Make(*r.proof, sError);
+        proof = ProofTransform::Make(*r.proof, sError, true);
         if (!proof) {
             std::fprintf(stderr, "tintarium-cli render: %s\n", PrintableText(sError).c_str());
             return kExitFailed;
@@ -493,6 +493,11 @@ int RenderStreaming(const RenderRequest& r, Progress& progress) {
         for (std::size_t n = 0; n < images.size(); ++n) {
             sPath = paths[n];
             images[n]->Finish();
+        }
+        // The proof's transform was made in the background: no file is kept if it could not be.
+        if (std::string sError; proof && !proof->Made(sError)) {
+            std::fprintf(stderr, "tintarium-cli render: %s\n", PrintableText(sError).c_str());
+            return kExitFailed;
         }
     } catch (const CFileException& e) {
         progress.Finish();

@@ -69,7 +69,7 @@ bool ProofTransform::ParseIntent(const std::string& sName, ProofIntent& intent) 
 }
 
 std::unique_ptr<ProofTransform> ProofTransform::Make(const ProofSettings& settings,
-                                                     std::string& sError) {
+                                                     std::string& sError, bool bInBackground) {
     InstallHandler();
     const bool bDefault = settings.sProfile == "default";
     const std::string sPath = bDefault ? DefaultProfilePath() : settings.sProfile;
@@ -94,31 +94,55 @@ std::unique_ptr<ProofTransform> ProofTransform::Make(const ProofSettings& settin
     const cmsUInt32Number nIntent = IntentOf(settings.intent);
     if (!cmsIsIntentSupported(h, nIntent, LCMS_USED_AS_INPUT))
         return fail("has no tables for the rendering intent asked for");
-    Profile srgb(cmsCreate_sRGBProfile());
     // The cache of the last pixel is off, so that one transform serves several threads.
     cmsUInt32Number nFlags = cmsFLAGS_NOCACHE;
     if (settings.bBlackPointCompensation) nFlags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
     std::unique_ptr<ProofTransform> proof(new ProofTransform());
-    g_sLastError.clear();
-    proof->m_pToRgb = cmsCreateTransform(h, TYPE_CMYK_8, srgb.get(), TYPE_RGB_8, nIntent, nFlags);
-    if (!proof->m_pToRgb)
-        return fail("littleCMS cannot make a transform of it" +
-                    (g_sLastError.empty() ? std::string() : " (" + g_sLastError + ")"));
     proof->m_sDescription = DescriptionOf(h);
     // The readout's L*a*b* transform is made when first asked for: a render needs none.
     proof->m_nIntent = nIntent;
     proof->m_nFlags = nFlags;
+    proof->m_sPath = sPath;
     proof->m_pProfile = cmyk.release();
+    // Making the transform samples the whole profile (tens of ms): in the background it overlaps
+    // the first rows' reading.
+    ProofTransform* pProof = proof.get();
+    proof->m_made =
+        std::async(bInBackground ? std::launch::async : std::launch::deferred, [pProof] {
+            Profile srgbOut(cmsCreate_sRGBProfile());
+            g_sLastError.clear();
+            pProof->m_pToRgb =
+                cmsCreateTransform(static_cast<cmsHPROFILE>(pProof->m_pProfile), TYPE_CMYK_8,
+                                   srgbOut.get(), TYPE_RGB_8, pProof->m_nIntent, pProof->m_nFlags);
+            if (!pProof->m_pToRgb)
+                pProof->m_sMakeError =
+                    pProof->m_sPath + ": littleCMS cannot make a transform of it" +
+                    (g_sLastError.empty() ? std::string() : " (" + g_sLastError + ")");
+        }).share();
+    if (!bInBackground && !proof->Made(sError)) return nullptr;
     return proof;
 }
 
+bool ProofTransform::Made(std::string& sError) const {
+    m_made.wait();
+    if (m_pToRgb) return true;
+    sError = m_sMakeError;
+    return false;
+}
+
 ProofTransform::~ProofTransform() {
+    if (m_made.valid()) m_made.wait();
     if (m_pToRgb) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_pToRgb));
     if (m_pToLab) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_pToLab));
     if (m_pProfile) cmsCloseProfile(static_cast<cmsHPROFILE>(m_pProfile));
 }
 
 void ProofTransform::CmykToRgb(const std::uint8_t* pCmyk, std::uint8_t* pRgb, std::size_t n) const {
+    m_made.wait();
+    if (!m_pToRgb) {
+        std::fill(pRgb, pRgb + 3 * n, 0);
+        return;
+    }
     // littleCMS takes at most 2^32 - 1 pixels a call.
     constexpr std::size_t kMost = 1u << 30;
     for (std::size_t i = 0; i < n; i += kMost)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,8 +28,14 @@ public:
     static bool ParseIntent(const std::string& sName, ProofIntent& intent);
 
     // Opens the profile and makes the transforms; null with the reason in sError (naming the file
-    // and what is wrong) when it cannot.
-    static std::unique_ptr<ProofTransform> Make(const ProofSettings& settings, std::string& sError);
+    // and what is wrong) when it cannot. With bInBackground the profile is checked at once and
+    // the transform made on a thread of its own: the first conversion waits for it, and Made
+    // tells whether it could be made.
+    static std::unique_ptr<ProofTransform> Make(const ProofSettings& settings, std::string& sError,
+                                                bool bInBackground = false);
+    // Waits for the transform; false with the reason when littleCMS could not make it (the
+    // conversions then give black).
+    bool Made(std::string& sError) const;
     ~ProofTransform();
     ProofTransform(const ProofTransform&) = delete;
     ProofTransform& operator=(const ProofTransform&) = delete;
@@ -49,7 +56,10 @@ public:
 
 private:
     ProofTransform() = default;
-    void* m_pToRgb = nullptr;   // cmsHTRANSFORM, cache off: safe on several threads
+    void* m_pToRgb = nullptr;        // cmsHTRANSFORM, cache off: safe on several threads
+    std::shared_future<void> m_made; // the making of m_pToRgb
+    std::string m_sMakeError;
+    std::string m_sPath;
     void* m_pProfile = nullptr; // cmsHPROFILE, kept for the L*a*b* transform
     std::uint32_t m_nIntent = 0, m_nFlags = 0;
     mutable std::once_flag m_labOnce;

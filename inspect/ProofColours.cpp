@@ -15,12 +15,16 @@ constexpr int kChunk = 256;
 
 } // namespace
 
+unsigned ProofColours::DepthFor(unsigned nColorBit) {
+    return DotCodes::IsSupportedDepth(nColorBit) ? nColorBit : 8;
+}
+
 std::shared_ptr<const ProofColours>
 ProofColours::Make(std::shared_ptr<const ProofTransform> transform, unsigned nColorBit) {
     if (!transform) return nullptr;
     std::shared_ptr<ProofColours> colours(new ProofColours());
     colours->m_transform = std::move(transform);
-    colours->m_nColorBit = DotCodes::IsSupportedDepth(nColorBit) ? nColorBit : 8;
+    colours->m_nColorBit = DepthFor(nColorBit);
     colours->m_nId = s_nNextId.fetch_add(1);
     const unsigned nBits = colours->m_nColorBit;
     const unsigned nFull = DotCodes::ReadBackValue(nBits, DotCodes::MaxCode(nBits));

@@ -17,6 +17,9 @@ public:
                                                     unsigned nColorBit);
 
     const ProofTransform& Transform() const { return *m_transform; }
+    const std::shared_ptr<const ProofTransform>& SharedTransform() const { return m_transform; }
+    // The depth whose colours Make gives for jobs of nColorBit bits a dot.
+    static unsigned DepthFor(unsigned nColorBit);
     unsigned ColorBit() const { return m_nColorBit; }
     // Tells these colours from any others made in this process, for caches of their results.
     std::uint64_t Id() const { return m_nId; }

@@ -7,6 +7,7 @@
 #include "platform/base/ParallelRows.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -765,6 +766,19 @@ void ViewRenderer::ProofPixelRow(Scratch& s, int nTaps, bool bPaired, std::size_
             for (int i = 0; i < 4; ++i)
                 pInk[i] = static_cast<std::uint8_t>(
                     std::min<std::uint64_t>(255, (pInk[i] * kWhole + nInside / 2) / nInside));
+    }
+    if (m_bQuick && m_job.IsStored()) {
+        // A quick frame's mean inks to 32 levels each: a frame then has few enough distinct inks
+        // for the cache to spare nearly every transform, and the full picture drawn behind it
+        // proofs the inks as they are.
+        static const std::array<std::uint8_t, 256> kCoarse = [] {
+            std::array<std::uint8_t, 256> coarse{};
+            for (unsigned v = 0; v < 256; ++v)
+                coarse[v] = static_cast<std::uint8_t>(((v * 31 + 127) / 255 * 255 + 15) / 31);
+            return coarse;
+        }();
+        for (std::size_t i = 0; i < 4 * nPixels; ++i)
+            pCmyk[i] = kCoarse[pCmyk[i]];
     }
     m_proofColours->ShadeMeans(pCmyk, nRectW, s.proofCache, pPixels);
     // The background takes the part of each pixel outside the job.

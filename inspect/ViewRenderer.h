@@ -66,6 +66,14 @@ public:
         m_proofColours = ProofColours::Make(std::move(transform), m_job.nColorBit);
         ++m_nLevelsChanges;
     }
+    // The same with colours made beforehand (off the window's thread); colours made for jobs of
+    // another depth are made again for this one's.
+    void SetProofColours(std::shared_ptr<const ProofColours> colours) {
+        if (colours && colours->ColorBit() != ProofColours::DepthFor(m_job.nColorBit))
+            colours = ProofColours::Make(colours->SharedTransform(), m_job.nColorBit);
+        m_proofColours = std::move(colours);
+        ++m_nLevelsChanges;
+    }
     const std::shared_ptr<const ProofColours>& Proof() const { return m_proofColours; }
     // The colour around the job.
     void SetBackground(Rgb8 colour) { m_background = colour; }

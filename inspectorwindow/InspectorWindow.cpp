@@ -3,6 +3,7 @@
 #include "inspect/ComparisonFit.h"
 #include "inspect/DotShader.h"
 #include "inspect/Overview.h"
+#include "inspect/ProofColours.h"
 #include "inspect/ProofReading.h"
 #include "inspect/Readout.h"
 #include "inspect/ViewRenderer.h"
@@ -122,8 +123,9 @@ InspectorWindow::InspectorWindow(QWidget* pParent) : QMainWindow(pParent) {
     m_pCompareLabel->hide();
     statusBar()->addWidget(m_pCompareLabel);
     statusBar()->addWidget(m_pNote, 1);
+    // Always in the bar, empty while the proof is off, so that the bar keeps its height and the
+    // view its size when the proof comes and goes.
     m_pProofLabel = new QLabel(this);
-    m_pProofLabel->hide();
     statusBar()->addPermanentWidget(m_pProofLabel);
     statusBar()->addPermanentWidget(m_pProgress);
     statusBar()->addPermanentWidget(m_pZoom);
@@ -180,6 +182,8 @@ InspectorWindow::~InspectorWindow() {
     // The builders read the shared layers: stop them before anything else goes.
     m_pBuilder->Stop();
     if (m_pCompare) m_pCompare->Stop();
+    // The proof's thread posts to this window: it ends before the window does.
+    if (m_proofThread.joinable()) m_proofThread.join();
 }
 
 bool InspectorWindow::Building() const {
@@ -256,10 +260,7 @@ void InspectorWindow::BuildMenus() {
     pView->addSeparator();
     m_pProofAction = pView->addAction(tr("P&roof colours"));
     m_pProofAction->setCheckable(true);
-    connect(m_pProofAction, &QAction::toggled, this, [this](bool bOn) {
-        QString sError;
-        if (!SetProofOn(bOn, &sError)) ShowProofRefusal(sError);
-    });
+    connect(m_pProofAction, &QAction::toggled, this, &InspectorWindow::RequestProof);
     pView->addAction(tr("Proof se&ttings…"), this, &InspectorWindow::AskProofSettings);
     pView->addSeparator();
     auto* pUnits = new QActionGroup(this);
@@ -608,12 +609,16 @@ void InspectorWindow::LoadSettings() {
 }
 
 bool InspectorWindow::SetProofOn(bool bOn, QString* psError) {
+    // Whatever is being made in the background is for an older request.
+    ++m_nProofSerial;
+    m_bProofPending = false;
     std::shared_ptr<const ProofTransform> transform;
     if (bOn) {
         std::string sError;
         transform = ProofTransform::Make(m_proofChoice.Effective(), sError);
         if (!transform && psError) *psError = QString::fromStdString(sError);
     }
+    m_proofColours = ProofColours::Make(transform, m_renderer ? m_renderer->Job().nColorBit : 8);
     m_proof = std::move(transform);
     {
         const QSignalBlocker block(m_pProofAction);
@@ -629,9 +634,67 @@ bool InspectorWindow::SetProofChoice(const ProofChoice& choice, QString* psError
     return SetProofOn(ProofOn(), psError);
 }
 
+void InspectorWindow::RequestProof(bool bOn) {
+    ++m_nProofSerial;
+    if (!bOn) {
+        SetProofOn(false);
+        return;
+    }
+    m_bProofPending = true;
+    {
+        const QSignalBlocker block(m_pProofAction);
+        m_pProofAction->setChecked(true);
+    }
+    // One build at a time: a request made meanwhile is started when the running one ends.
+    if (!m_bProofBuilding) StartProofBuild();
+}
+
+void InspectorWindow::StartProofBuild() {
+    if (m_proofThread.joinable()) m_proofThread.join();
+    m_bProofBuilding = true;
+    m_proofThread = std::thread([this, settings = m_proofChoice.Effective(),
+                                 nColorBit = m_renderer ? m_renderer->Job().nColorBit : 8u,
+                                 nSerial = m_nProofSerial] {
+        std::string sError;
+        std::shared_ptr<const ProofColours> colours =
+            ProofColours::Make(ProofTransform::Make(settings, sError), nColorBit);
+        // Queued to the window's thread; the window joins this thread before it goes.
+        QMetaObject::invokeMethod(
+            this,
+            [this, nSerial, colours, sError = QString::fromStdString(sError)] {
+                ProofBuilt(nSerial, colours, sError);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void InspectorWindow::ProofBuilt(std::uint64_t nSerial, std::shared_ptr<const ProofColours> colours,
+                                 const QString& sError) {
+    m_bProofBuilding = false;
+    if (nSerial != m_nProofSerial) {
+        // Made for settings or a request since replaced.
+        if (m_bProofPending) StartProofBuild();
+        return;
+    }
+    m_bProofPending = false;
+    m_proof = colours ? colours->SharedTransform() : nullptr;
+    m_proofColours = std::move(colours);
+    {
+        const QSignalBlocker block(m_pProofAction);
+        m_pProofAction->setChecked(m_proof != nullptr);
+    }
+    ApplyProof();
+    if (!m_proof) ShowProofRefusal(sError);
+}
+
 void InspectorWindow::ApplyProof() {
-    if (m_renderer) m_renderer->SetProof(m_proof);
-    if (m_pCompare) m_pCompare->Renderer(CompareSession::Shown::kB)->SetProof(m_proof);
+    if (m_renderer) {
+        m_renderer->SetProofColours(m_proofColours);
+        // Remade there for a job of another depth: kept for the next job alike.
+        m_proofColours = m_renderer->Proof();
+    }
+    if (m_pCompare)
+        m_pCompare->Renderer(CompareSession::Shown::kB)->SetProofColours(m_proofColours);
     m_pView->PlatesChanged();
     if (m_proof) {
         const ProofSettings effective = m_proofChoice.Effective();
@@ -647,15 +710,17 @@ void InspectorWindow::ApplyProof() {
             sText += tr(" (layers 5–%1 left out)").arg(m_renderer->Job().LayerCount());
         m_pProofLabel->setText(sText);
     }
-    m_pProofLabel->setVisible(m_proof != nullptr);
+    if (!m_proof) m_pProofLabel->clear();
     if (m_lastDot) OnCursor(m_lastDot);
 }
 
 void InspectorWindow::AskProofSettings() {
     ProofDialog dialog(m_proofChoice, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    QString sError;
-    if (!SetProofChoice(dialog.Choice(), &sError)) ShowProofRefusal(sError);
+    m_proofChoice = dialog.Choice();
+    SaveSettings();
+    // A proof shown stays until the one with the new settings is ready.
+    if (ProofOn() || m_bProofPending) RequestProof(true);
 }
 
 void InspectorWindow::ShowProofRefusal(const QString& sError) {
@@ -719,7 +784,7 @@ void InspectorWindow::ShowComparison(const QString& sPathA, const ComparedJobs& 
                                      const QString& sPathB) {
     ShowJob(sPathA, jobs.a, -1);
     m_pCompare = new CompareSession(m_renderer, sPathA, jobs.b, sPathB, jobs.difference, this);
-    m_pCompare->Renderer(CompareSession::Shown::kB)->SetProof(m_proof);
+    m_pCompare->Renderer(CompareSession::Shown::kB)->SetProofColours(m_proofColours);
     connect(m_pCompare, &CompareSession::Updated, this, [this] {
         m_pView->PlatesChanged();
         RefreshCompareLabel();

@@ -16,11 +16,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 class CompareSession;
 class InspectorView;
 class OverviewBuilder;
 class PlatesPanel;
+class ProofColours;
 class SelectionMeasurer;
 class SelectionPanel;
 class QLabel;
@@ -91,6 +93,12 @@ public:
     // profile cannot be used.
     bool SetProofOn(bool bOn, QString* psError = nullptr);
     bool ProofOn() const { return m_proof != nullptr; }
+    // View → Proof colours and the settings dialog: the profile is opened and its colours made on
+    // a thread of their own, since that takes longer than a frame; the picture stays as it was
+    // until they are ready, then shows the proof, or says why the proof stays off.
+    void RequestProof(bool bOn);
+    // True while a proof asked for is being made.
+    bool ProofPending() const { return m_bProofPending; }
     // Takes new proof settings and remembers them; a proof shown is redone with them, and is
     // switched off (false, with the reason) when the profile cannot be used.
     bool SetProofChoice(const ProofChoice& choice, QString* psError = nullptr);
@@ -125,6 +133,9 @@ private:
     void ApplyProof();
     void AskProofSettings();
     void ShowProofRefusal(const QString& sError);
+    void StartProofBuild();
+    void ProofBuilt(std::uint64_t nSerial, std::shared_ptr<const ProofColours> colours,
+                    const QString& sError);
 
     InspectorView* m_pView;
     Ruler* m_pTopRuler;
@@ -139,7 +150,13 @@ private:
     QLabel* m_pProofLabel;
     QAction* m_pProofAction = nullptr;
     ProofChoice m_proofChoice;
-    std::shared_ptr<const ProofTransform> m_proof; // null while the proof is off
+    std::shared_ptr<const ProofTransform> m_proof;      // null while the proof is off
+    std::shared_ptr<const ProofColours> m_proofColours; // its colours for the job shown
+    // The proof being made in the background: the request it answers (an older one is dropped).
+    std::thread m_proofThread;
+    std::uint64_t m_nProofSerial = 0;
+    bool m_bProofPending = false;
+    bool m_bProofBuilding = false;
     CompareSession* m_pCompare = nullptr;
     // A or B, whichever the difference view goes back to.
     int m_nLastJob = 0;

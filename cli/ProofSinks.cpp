@@ -107,14 +107,18 @@ private:
 };
 
 // Mean inks of a pixel, from several reductions: cyan, magenta and yellow (part 0, 3 bytes a
-// pixel), black (part 1) and each extra ink (parts 2 on), joined a row at a time and proofed.
+// pixel), black (part 1) and each extra ink (parts 2 on), joined a row at a time; rows are proofed
+// kBatchRows at a time on every core, and handed on in order.
 class MeanInkRows {
 public:
-    MeanInkRows(std::uint32_t nWidth, const ProofTransform& proof, const SpotInks& spots,
+    static constexpr std::size_t kBatchRows = 32;
+
+    MeanInkRows(PreviewSize size, const ProofTransform& proof, const SpotInks& spots,
                 ImageRows& out)
-        : m_nWidth(nWidth), m_proof(proof), m_spots(spots), m_out(out),
-          m_parts(2 + spots.Spots().size()), m_cmyk(std::size_t{nWidth} * 4),
-          m_rgb(std::size_t{nWidth} * 3) {}
+        : m_nWidth(size.nWidth), m_nHeight(size.nHeight), m_proof(proof), m_spots(spots),
+          m_out(out), m_parts(2 + spots.Spots().size()), m_cmyk(kBatchRows * m_nWidth * 4),
+          m_spotInks(kBatchRows * m_nWidth * (m_parts.size() - 2)),
+          m_rgb(kBatchRows * m_nWidth * 3) {}
     // A row of part nPart, its pixels' values nStep bytes apart (part 0: three values a pixel).
     void Add(std::size_t nPart, const std::uint8_t* pRow, std::size_t nStep) {
         std::vector<std::uint8_t> row(nPart == 0 ? m_nWidth * 3 : m_nWidth);
@@ -126,33 +130,53 @@ public:
         m_parts[nPart].push_back(std::move(row));
         for (const auto& part : m_parts)
             if (part.empty()) return;
+        // Every part of the next row is in: it joins the batch.
         const std::vector<std::uint8_t>& cmy = m_parts[0].front();
         const std::vector<std::uint8_t>& k = m_parts[1].front();
+        std::uint8_t* pCmyk = &m_cmyk[m_nBatched * m_nWidth * 4];
         for (std::size_t x = 0; x < m_nWidth; ++x) {
-            m_cmyk[4 * x] = cmy[3 * x];
-            m_cmyk[4 * x + 1] = cmy[3 * x + 1];
-            m_cmyk[4 * x + 2] = cmy[3 * x + 2];
-            m_cmyk[4 * x + 3] = k[x];
+            pCmyk[4 * x] = cmy[3 * x];
+            pCmyk[4 * x + 1] = cmy[3 * x + 1];
+            pCmyk[4 * x + 2] = cmy[3 * x + 2];
+            pCmyk[4 * x + 3] = k[x];
         }
-        m_proof.CmykToRgb(m_cmyk.data(), m_rgb.data(), m_nWidth);
-        if (m_parts.size() > 2) {
-            std::vector<const std::uint8_t*> spots;
-            for (std::size_t p = 2; p < m_parts.size(); ++p)
-                spots.push_back(m_parts[p].front().data());
-            m_spots.Apply(m_rgb.data(), spots.data(), 1, m_nWidth);
-        }
+        const std::size_t nSpots = m_parts.size() - 2;
+        for (std::size_t p = 0; p < nSpots; ++p)
+            std::copy_n(m_parts[2 + p].front().data(), m_nWidth,
+                        &m_spotInks[(m_nBatched * nSpots + p) * m_nWidth]);
         for (auto& part : m_parts)
             part.pop_front();
-        m_out.Row(m_rgb.data());
+        ++m_nBatched;
+        if (m_nBatched == kBatchRows || m_nDone + m_nBatched == m_nHeight) Flush();
     }
 
 private:
-    std::size_t m_nWidth;
+    void Flush() {
+        const std::size_t nSpots = m_parts.size() - 2;
+        ForRowsInParallel(m_nBatched, m_nWidth * 64, [&](std::size_t nBegin, std::size_t nEnd) {
+            std::vector<const std::uint8_t*> spots(nSpots);
+            for (std::size_t i = nBegin; i < nEnd; ++i) {
+                std::uint8_t* pRgb = &m_rgb[i * m_nWidth * 3];
+                m_proof.CmykToRgb(&m_cmyk[i * m_nWidth * 4], pRgb, m_nWidth);
+                if (nSpots == 0) continue;
+                for (std::size_t p = 0; p < nSpots; ++p)
+                    spots[p] = &m_spotInks[(i * nSpots + p) * m_nWidth];
+                m_spots.Apply(pRgb, spots.data(), 1, m_nWidth);
+            }
+        });
+        for (std::size_t i = 0; i < m_nBatched; ++i)
+            m_out.Row(&m_rgb[i * m_nWidth * 3]);
+        m_nDone += m_nBatched;
+        m_nBatched = 0;
+    }
+
+    std::size_t m_nWidth, m_nHeight;
     const ProofTransform& m_proof;
     const SpotInks& m_spots;
     ImageRows& m_out;
     std::vector<std::deque<std::vector<std::uint8_t>>> m_parts; // rows waiting for the others
-    std::vector<std::uint8_t> m_cmyk, m_rgb;
+    std::vector<std::uint8_t> m_cmyk, m_spotInks, m_rgb;        // the batch
+    std::size_t m_nBatched = 0, m_nDone = 0;
 };
 
 // Reduced from decoded dots: each plate's inks averaged over the pixel.
@@ -163,7 +187,7 @@ public:
         : m_dots(h.nColorBit), m_inks(inks), m_spots(spots),
           m_cmy(h.nWidth, h.nHeight, size.nWidth, size.nHeight, 3),
           m_black(h.nWidth, h.nHeight, size.nWidth, size.nHeight, 1),
-          m_rows(size.nWidth, proof, spots, out) {
+          m_rows(size, proof, spots, out) {
         for (std::size_t s = 0; s < spots.Spots().size(); ++s)
             m_spotReducers.push_back(
                 std::make_unique<AreaReducer>(h.nWidth, h.nHeight, size.nWidth, size.nHeight, 1));
@@ -206,21 +230,21 @@ private:
     MeanInkRows m_rows;
 };
 
-// Reduced from the stored bits of one bit a dot: the counting of the unproofed preview, once
-// with each primary's "light" its own ink (cyan, magenta, yellow means) and once with it the
-// black ink (black's mean); a band that comes decoded goes through ReducedProof.
+// Reduced from the stored bits of one bit a dot: the counting of the unproofed preview, with
+// cyan, magenta and yellow as the primaries' inks and a blank layer as black, each primary's
+// "light" 255 under its ink (their means), then black's, then the extra inks' the same way;
+// a band that comes decoded goes through ReducedProof.
 class PackedProof : public BandSink {
 public:
     PackedProof(const PrnHeader& h, const InkLayers& inks, PreviewSize size,
                 const ProofTransform& proof, const SpotInks& spots, ImageRows& out)
         : m_header(h), m_inks(inks), m_size(size), m_proof(proof), m_spots(spots), m_out(out),
-          m_cmy(h.nWidth, h.nHeight, size.nWidth, size.nHeight, kOwnInk),
-          m_black(h.nWidth, h.nHeight, size.nWidth, size.nHeight, kBlackInk),
-          m_rows(size.nWidth, proof, spots, out) {
-        // An extra ink's mean: the reduction with that layer as every primary's own ink.
+          m_cmy(h.nWidth, h.nHeight, size.nWidth, size.nHeight, kInked),
+          m_black(h.nWidth, h.nHeight, size.nWidth, size.nHeight, kInked),
+          m_rows(size, proof, spots, out) {
         for (std::size_t s = 0; s < spots.Spots().size(); ++s)
             m_spotReducers.push_back(std::make_unique<PackedCompositeReducer>(
-                h.nWidth, h.nHeight, size.nWidth, size.nHeight, kOwnInk));
+                h.nWidth, h.nHeight, size.nWidth, size.nHeight, kInked));
     }
     void Add(const PrnBand& band) override {
         if (band.nPackedBits != 1) {
@@ -230,18 +254,23 @@ public:
             m_decoded->Add(band);
             return;
         }
-        const auto packedOf = [&](const std::array<std::uint32_t, 4>& layers) {
+        // A blank row stands for the layers a reduction does not need: its dots add nothing.
+        if (m_blank.size() < band.nPackedBytes) m_blank.assign(band.nPackedBytes, 0);
+        const auto packedOf = [&](std::uint32_t nA, std::uint32_t nB, std::uint32_t nC) {
             PackedCompositeReducer::PackedRows packed;
-            for (std::size_t k = 0; k < 4; ++k) {
-                packed.pInks[k] = band.Row(layers[k], 0);
-                packed.strides[k] = band.strides[layers[k]];
+            const std::uint32_t layers[3] = {nA, nB, nC};
+            for (std::size_t k = 0; k < 3; ++k) {
+                packed.pInks[k] = layers[k] == kBlank ? m_blank.data() : band.Row(layers[k], 0);
+                packed.strides[k] = layers[k] == kBlank ? 0 : band.strides[layers[k]];
             }
+            packed.pInks[3] = m_blank.data();
+            packed.strides[3] = 0;
             packed.nRowBytes = band.nPackedBytes;
             return packed;
         };
         // The reductions are independent: black's and the extra inks' run beside cyan's,
         // magenta's and yellow's, their rows kept and joined in order after.
-        const PackedCompositeReducer::PackedRows packed = packedOf(m_inks);
+        const PackedCompositeReducer::PackedRows packed = packedOf(m_inks[0], m_inks[1], m_inks[2]);
         const std::size_t nRowBytes = std::size_t{m_size.nWidth} * 3;
         std::vector<std::vector<std::uint8_t>> rows(2 + m_spotReducers.size());
         const auto keep = [&rows, nRowBytes](std::size_t nPart) {
@@ -250,10 +279,10 @@ public:
             };
         };
         std::future<void> others = std::async(std::launch::async, [&] {
-            m_black.AddRows(band.nRows, packed, keep(1));
+            m_black.AddRows(band.nRows, packedOf(m_inks[3], kBlank, kBlank), keep(1));
             for (std::size_t s = 0; s < m_spotReducers.size(); ++s) {
                 const auto nLayer = static_cast<std::uint32_t>(m_spots.Spots()[s].nLayer);
-                m_spotReducers[s]->AddRows(band.nRows, packedOf({nLayer, nLayer, nLayer, nLayer}),
+                m_spotReducers[s]->AddRows(band.nRows, packedOf(nLayer, kBlank, kBlank),
                                            keep(2 + s));
             }
         });
@@ -265,10 +294,10 @@ public:
     }
 
 private:
-    // The "light" of a primary with neither ink, its own, black, both: its own ink's mean, or
-    // black's.
-    static constexpr std::array<std::uint8_t, 4> kOwnInk{0, 255, 0, 255};
-    static constexpr std::array<std::uint8_t, 4> kBlackInk{0, 0, 255, 255};
+    // The "light" of a primary with neither ink, its own, black, both: 255 under any ink, so
+    // that the reducer counts the inked dots once (its cheaper path); black is a blank layer.
+    static constexpr std::array<std::uint8_t, 4> kInked{0, 255, 255, 255};
+    static constexpr std::uint32_t kBlank = ~0u;
 
     PrnHeader m_header;
     InkLayers m_inks;
@@ -280,6 +309,7 @@ private:
     std::vector<std::unique_ptr<PackedCompositeReducer>> m_spotReducers;
     MeanInkRows m_rows;
     std::unique_ptr<ReducedProof> m_decoded;
+    std::vector<std::uint8_t> m_blank;
 };
 
 } // namespace

@@ -236,23 +236,23 @@ void JobComparison::AddRow(int y, const ComparedRow* pA, const ComparedRow* pB) 
     const std::size_t nKeys = static_cast<std::size_t>(m_nCommonWidth) + 8;
     // Each plate's keys across the common width, blank past each job's row.
     const auto fill = [&](const Side& side, const ComparedRow& row,
-                          std::vector<std::uint8_t>& scratch, std::uint8_t* pKeys) {
-        std::fill(pKeys + (row.p ? side.nWidth : 0), pKeys + nKeys, 0);
-        if (!row.p) return;
-        if (row.bPacked) {
-            // At one bit a dot the keys are 0 and 1, so that windows add up in 16 bits. The
-            // unpacking may write up to 7 keys past the row: they are cleared after.
-            RowDifference::UnpackBits(row.p, static_cast<std::size_t>(side.nWidth), pKeys, 1);
-            std::fill(pKeys + side.nWidth, pKeys + nKeys, 0);
+                          std::vector<std::uint8_t>& scratch, int nSide, int nPlate) {
+        if (row.p && row.bPacked) {
+            // At one bit a dot the keys are 0 and 1, so that windows add up in 16 bits; the
+            // stored row is unpacked on the thread that compares the plate.
+            m_tone->SetPacked(nPlate, nSide, row.p, side.nWidth);
             return;
         }
+        std::uint8_t* pKeys = nSide == 0 ? m_tone->KeysA(nPlate) : m_tone->KeysB(nPlate);
+        std::fill(pKeys + (row.p ? side.nWidth : 0), pKeys + nKeys, 0);
+        if (!row.p) return;
         const std::uint8_t* pFrom = Keys(side, row, side.nWidth, scratch);
         for (int x = 0; x < side.nWidth; ++x)
             pKeys[x] = m_bPackedForm ? pFrom[x] & 1 : pFrom[x];
     };
     for (std::size_t l = 0; l < m_plates.size(); ++l) {
-        fill(m_a, rowOf(m_a, pA, l), m_scratchA, m_tone->KeysA(static_cast<int>(l)));
-        fill(m_b, rowOf(m_b, pB, l), m_scratchB, m_tone->KeysB(static_cast<int>(l)));
+        fill(m_a, rowOf(m_a, pA, l), m_scratchA, 0, static_cast<int>(l));
+        fill(m_b, rowOf(m_b, pB, l), m_scratchB, 1, static_cast<int>(l));
     }
     m_tone->RowFilled(y);
 }

@@ -1,5 +1,9 @@
 #include "reduce/TonePass.h"
 
+#include "reduce/RowDifference.h"
+
+#include <algorithm>
+
 TonePass::TonePass(int nPlates, int nRows, int nCommonWidth, int nSide, double dTone, int nTopKey,
                    Sink sink)
     : m_tone(nPlates, nRows, nCommonWidth, nSide, dTone, nTopKey), m_sink(std::move(sink)),
@@ -7,6 +11,8 @@ TonePass::TonePass(int nPlates, int nRows, int nCommonWidth, int nSide, double d
       m_nKeysStride(static_cast<std::size_t>(nCommonWidth) + 8),
       m_keys(static_cast<std::size_t>(kBatchRows) * static_cast<std::size_t>(nPlates) * 2 *
              m_nKeysStride),
+      m_packedDots(static_cast<std::size_t>(kBatchRows) * static_cast<std::size_t>(nPlates) * 2,
+                   -1),
       m_centres(kBatchRows + 1), m_scratch(static_cast<std::size_t>(nPlates)),
       m_worker([this] { Work(); }) {}
 
@@ -19,13 +25,34 @@ TonePass::~TonePass() {
     m_worker.join();
 }
 
+std::size_t TonePass::SlotOf(int nRow, int nPlate, int nSide) const {
+    return (static_cast<std::size_t>(nRow) * static_cast<std::size_t>(m_nPlates) +
+            static_cast<std::size_t>(nPlate)) *
+               2 +
+           static_cast<std::size_t>(nSide);
+}
+
 std::uint8_t* TonePass::Keys(int nPlate, int nSide) {
-    const std::size_t nSlot =
-        (static_cast<std::size_t>(m_nGathered) * static_cast<std::size_t>(m_nPlates) +
-         static_cast<std::size_t>(nPlate)) *
-            2 +
-        static_cast<std::size_t>(nSide);
+    const std::size_t nSlot = SlotOf(m_nGathered, nPlate, nSide);
+    m_packedDots[nSlot] = -1;
     return &m_keys[nSlot * m_nKeysStride];
+}
+
+void TonePass::SetPacked(int nPlate, int nSide, const std::uint8_t* pBytes, int nDots) {
+    const std::size_t nSlot = SlotOf(m_nGathered, nPlate, nSide);
+    m_packedDots[nSlot] = nDots;
+    std::copy_n(pBytes, (static_cast<std::size_t>(nDots) + 7) / 8, &m_keys[nSlot * m_nKeysStride]);
+}
+
+const std::uint8_t* TonePass::KeysOf(std::size_t nSlot, std::vector<std::uint8_t>& scratch) const {
+    const std::uint8_t* pSlot = &m_keys[nSlot * m_nKeysStride];
+    const int nDots = m_packedDots[nSlot];
+    if (nDots < 0) return pSlot;
+    // Unpacked here, on the thread comparing the plate: the keys 0 and 1, blank past the dots.
+    scratch.resize(m_nKeysStride);
+    RowDifference::UnpackBits(pSlot, static_cast<std::size_t>(nDots), scratch.data(), 1);
+    std::fill(scratch.begin() + nDots, scratch.end(), 0);
+    return scratch.data();
 }
 
 void TonePass::RowFilled(int y) {
@@ -75,12 +102,8 @@ void TonePass::RunPlates(int nFrom, int nTo) {
             }
         };
         for (int r = 0; r < m_nGathered; ++r) {
-            const std::size_t nSlot =
-                (static_cast<std::size_t>(r) * static_cast<std::size_t>(m_nPlates) +
-                 static_cast<std::size_t>(l)) *
-                2;
-            m_tone.AddRow(l, m_nFirstRow + r, &m_keys[nSlot * m_nKeysStride],
-                          &m_keys[(nSlot + 1) * m_nKeysStride]);
+            m_tone.AddRow(l, m_nFirstRow + r, KeysOf(SlotOf(r, l, 0), scratch.keysA),
+                          KeysOf(SlotOf(r, l, 1), scratch.keysB));
             centres(m_centres[static_cast<std::size_t>(r)]);
         }
         centres(m_centres[kBatchRows]);

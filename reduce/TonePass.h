@@ -31,6 +31,9 @@ public:
     // Where the keys of the next row of plate nPlate go: nCommonWidth keys, and room for 8 more.
     std::uint8_t* KeysA(int nPlate) { return Keys(nPlate, 0); }
     std::uint8_t* KeysB(int nPlate) { return Keys(nPlate, 1); }
+    // Instead of keys, the next row's nDots dots of one bit as stored (keys 0 and 1, blank past
+    // them): unpacked later on the thread that compares the plate.
+    void SetPacked(int nPlate, int nSide, const std::uint8_t* pBytes, int nDots);
     // Every plate's keys of row y are in (rows in order from 0).
     void RowFilled(int y);
     // After the last row: the rows still gathered, and the centres at the bottom edge.
@@ -38,10 +41,13 @@ public:
 
 private:
     struct Scratch {
+        std::vector<std::uint8_t> keysA, keysB; // a stored row unpacked
         std::vector<int> at;
         std::vector<bool> moreInA;
     };
     std::uint8_t* Keys(int nPlate, int nSide);
+    std::size_t SlotOf(int nRow, int nPlate, int nSide) const;
+    const std::uint8_t* KeysOf(std::size_t nSlot, std::vector<std::uint8_t>& scratch) const;
     void RunBatch(bool bLast);
     void RunPlates(int nFrom, int nTo);
     int MainPlates() const; // the first plates, compared on the pass's own thread
@@ -52,6 +58,7 @@ private:
     int m_nPlates, m_nWidth, m_nRows;
     std::size_t m_nKeysStride;
     std::vector<std::uint8_t> m_keys; // [row of the batch][plate][A, B][keys]
+    std::vector<int> m_packedDots;    // per slot: the stored dots it holds, or -1 for keys
     int m_nFirstRow = 0;              // the batch's first row
     int m_nGathered = 0;              // rows in the batch
     // The centres each row of the batch completes, and after it (at the last batch) the rest.

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <initializer_list>
+#include <memory>
 
 // Qt's own hook for test input through the window system (as its test library uses).
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
@@ -182,6 +183,21 @@ bool HasWindowIcon(CWnd* pWnd) {
 
 void RunLater(int ms, std::function<void()> fn) {
     QTimer::singleShot(std::max(ms, 0), QCoreApplication::instance(), std::move(fn));
+}
+
+void RunWhenModal(std::function<void()> fn) {
+    const auto tryNow = std::make_shared<std::function<void(int)>>();
+    *tryNow = [tryNow, fn = std::move(fn)](int nLeft) {
+        if (ActiveModal() != nullptr || nLeft == 0) {
+            fn();
+            *tryNow = nullptr; // the cycle through the capture ends here
+            return;
+        }
+        RunLater(20, [tryNow, nLeft] {
+            if (*tryNow) (*tryNow)(nLeft - 1);
+        });
+    };
+    RunLater(20, [tryNow] { (*tryNow)(500); });
 }
 
 std::string ActiveMessageBoxText() {

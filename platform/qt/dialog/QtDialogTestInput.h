@@ -40,6 +40,9 @@ bool HasWindowIcon(CWnd* pWnd);
 
 // Runs fn from the event loop after about ms milliseconds (also inside modal loops).
 void RunLater(int ms, std::function<void()> fn);
+// Runs fn from the event loop once a modal window is active (looked for every 20 ms, at most
+// 10 s, then fn runs anyway): a loaded machine may take longer than any fixed delay to show one.
+void RunWhenModal(std::function<void()> fn);
 // The text of the modal message box now shown; empty when none is shown.
 std::string ActiveMessageBoxText();
 // The title of the modal message box now shown; empty when none is shown.

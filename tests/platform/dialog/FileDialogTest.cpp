@@ -89,7 +89,7 @@ protected:
 TEST_F(QtFileDialogTest, ShowsTheFilterAndReturnsTheChosenFile) {
     std::string filters;
     bool bChosen = false;
-    RunLater(100, [&] {
+    RunWhenModal([&] {
         filters = ActiveFileDialogFilters();
         bChosen = ChooseFileInActiveDialog(m_path.string());
     });
@@ -103,7 +103,7 @@ TEST_F(QtFileDialogTest, ShowsTheFilterAndReturnsTheChosenFile) {
 
 TEST_F(QtFileDialogTest, FilterNamesGetTheirPatternsShown) {
     std::string filters;
-    RunLater(100, [&] {
+    RunWhenModal([&] {
         filters = ActiveFileDialogFilters();
         DismissActiveModal();
     });

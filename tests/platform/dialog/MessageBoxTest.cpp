@@ -25,7 +25,7 @@ protected:
 
 TEST_F(QtMessageBoxTest, ShowsTheTextModallyAndReturnsOk) {
     std::string shown;
-    RunLater(100, [&] {
+    RunWhenModal([&] {
         shown = ActiveMessageBoxText();
         DismissActiveModal();
     });
@@ -37,7 +37,7 @@ TEST_F(QtMessageBoxTest, ArrowReplacesTheBusyCursorWhileTheBoxWaits) {
     CWaitCursor wait;
     EXPECT_TRUE(BusyCursorShown());
     bool bBusyDuringBox = true;
-    RunLater(100, [&] {
+    RunWhenModal([&] {
         bBusyDuringBox = BusyCursorShown();
         DismissActiveModal();
     });
@@ -59,7 +59,7 @@ class QtMessageBoxIconTest : public QtMessageBoxTest,
 
 TEST_P(QtMessageBoxIconTest, ShowsTheIconForTheType) {
     std::string icon;
-    RunLater(100, [&] {
+    RunWhenModal([&] {
         icon = ActiveMessageBoxIcon();
         DismissActiveModal();
     });
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QtMessageBoxIconTest,
 TEST_F(QtMessageBoxTest, TitleIsTheApplicationsName) {
     CWinApp app("Quorvanta Viewer");
     std::string title;
-    RunLater(100, [&] {
+    RunWhenModal([&] {
         title = ActiveMessageBoxTitle();
         DismissActiveModal();
     });
@@ -101,7 +101,7 @@ TEST_P(QtMessageBoxPlacementTest, BoxIsCentredOnTheMainWindow) {
     app.m_pMainWnd = &owner;
     CRect rcBox, rcOwner;
     bool bBoxSeen = false;
-    RunLater(100, [&] {
+    RunWhenModal([&] {
         bBoxSeen = ActiveModalFrame(&rcBox);
         DismissActiveModal();
     });

@@ -108,10 +108,13 @@ TEST_P(DifferenceClassifyTest, RowsLevelsAndDotsMatchTheReference) {
     }
     levels.Finish();
     // Every kind of change occurs (two inked one-bit dots are always the same ink).
-    if (!c.bNearCopy)
-        for (int n = 0; n < 4; ++n)
-            if (n != static_cast<int>(DotChange::kChanged) || std::max(c.a.nBits, c.b.nBits) > 1)
+    if (!c.bNearCopy) {
+        for (int n = 0; n < 4; ++n) {
+            if (n != static_cast<int>(DotChange::kChanged) || std::max(c.a.nBits, c.b.nBits) > 1) {
                 EXPECT_GT(nKinds[n], 0) << "change " << n;
+            }
+        }
+    }
     // Every texel of every level is the OR of its dots' changes, plate by plate.
     for (int k = levels.FirstLevel(); k <= levels.LastLevel(); ++k)
         for (int j = 0; j < levels.Height(k); ++j)
@@ -151,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DifferenceClassifyTest, ::testing::ValuesIn(kCla
 // Two one-bit jobs that differ in one dot of plate 2 alone.
 struct OneDotFixture {
     static constexpr int kW = 1500, kH = 1100, kX = 1033, kY = 741;
-    InspectedJob a = PatternJob(1, 4, kW, kH, [](int l, int x, int y) { return l == 0 && x < 50; });
+    InspectedJob a = PatternJob(1, 4, kW, kH, [](int l, int x, int) { return l == 0 && x < 50; });
     InspectedJob b = PatternJob(1, 4, kW, kH, [](int l, int x, int y) {
         return (l == 0 && x < 50) || (l == 2 && x == kX && y == kY);
     });

@@ -21,6 +21,7 @@
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,6 +149,50 @@ PrnBandReader::Budget DiffBudget() {
     return {4u << 20, 2u << 20};
 }
 
+// Both jobs read in step, band by band, each through a reader of its own; a refusal is told
+// with its file's name.
+class JobPair {
+public:
+    explicit JobPair(const DiffRequest& r) : m_r(r), m_a(DiffBudget()), m_b(DiffBudget()) {}
+
+    // Opens both files; false with the reasons told.
+    bool Open() {
+        std::vector<std::string> reasons;
+        for (auto [pReader, pPath] : {std::pair{&m_a, &m_r.sA}, std::pair{&m_b, &m_r.sB}})
+            if (!OpenPrnBands(*pPath, *pReader, reasons)) {
+                PrintReasons("diff", *pPath, reasons);
+                return false;
+            }
+        return true;
+    }
+    PrnBandReader& A() { return m_a; }
+    PrnBandReader& B() { return m_b; }
+    // Before the first row: the part of each job to give.
+    void Cut(const DotRegion& cutA, const DotRegion& cutB) {
+        m_rowsA.emplace(m_a, cutA);
+        m_rowsB.emplace(m_b, cutB);
+    }
+    BandRowCursor& CursorA() { return *m_rowsA; }
+    // Row y of each job's cut; false, with the reasons told, when a reader failed first.
+    bool Rows(int y, std::array<ComparedRow, kPrnMaxLayers>& a,
+              std::array<ComparedRow, kPrnMaxLayers>& b) {
+        if (!m_rowsA->Rows(y, a)) {
+            PrintReasons("diff", m_r.sA, BandRefusalReasons(m_r.sA, m_a));
+            return false;
+        }
+        if (!m_rowsB->Rows(y, b)) {
+            PrintReasons("diff", m_r.sB, BandRefusalReasons(m_r.sB, m_b));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    const DiffRequest& m_r;
+    PrnBandReader m_a, m_b;
+    std::optional<BandRowCursor> m_rowsA, m_rowsB;
+};
+
 PrnHeader CutHeader(PrnHeader h, const DotRegion& cut) {
     h.nWidth = static_cast<std::uint32_t>(cut.nWidth);
     h.nHeight = static_cast<std::uint32_t>(cut.nHeight);
@@ -210,16 +255,10 @@ cv::Mat PaintMap(const MapPicture& picture, const ChangeMap& map) {
 bool RunSecondPass(const DiffRequest& r, const DotRegion& cutA, const DotRegion& cutB, bool bPacked,
                    int nRows, JobComparison& comparison, ShiftedComparison& second,
                    Progress& progress) {
-    PrnBandReader readerA(DiffBudget()), readerB(DiffBudget());
-    std::vector<std::string> reasons;
-    if (!OpenPrnBands(r.sA, readerA, reasons)) {
-        PrintReasons("diff", r.sA, reasons);
-        return false;
-    }
-    if (!OpenPrnBands(r.sB, readerB, reasons)) {
-        PrintReasons("diff", r.sB, reasons);
-        return false;
-    }
+    JobPair jobs(r);
+    if (!jobs.Open()) return false;
+    PrnBandReader& readerA = jobs.A();
+    PrnBandReader& readerB = jobs.B();
     std::uint32_t nMask = 0;
     for (int l = 0; l < comparison.PlateCount(); ++l)
         if (second.NeedsPlate(l)) nMask |= 1u << l;
@@ -236,18 +275,11 @@ bool RunSecondPass(const DiffRequest& r, const DotRegion& cutA, const DotRegion&
         readerB.KeepPacked();
     }
     const DotRegion none{};
-    BandRowCursor rowsA(readerA, bReadA ? cutA : none), rowsB(readerB, bReadB ? cutB : none);
+    jobs.Cut(bReadA ? cutA : none, bReadB ? cutB : none);
     std::array<ComparedRow, kPrnMaxLayers> a{}, b{};
     progress.Begin("comparing at the offsets found and looking for moves");
     for (int y = 0; y < nRows; ++y) {
-        if (!rowsA.Rows(y, a)) {
-            PrintReasons("diff", r.sA, BandRefusalReasons(r.sA, readerA));
-            return false;
-        }
-        if (!rowsB.Rows(y, b)) {
-            PrintReasons("diff", r.sB, BandRefusalReasons(r.sB, readerB));
-            return false;
-        }
+        if (!jobs.Rows(y, a, b)) return false;
         for (int l = 0; l < comparison.PlateCount(); ++l) {
             if (!second.NeedsPlate(l)) continue;
             comparison.Shiftable(true, a[static_cast<std::size_t>(l)], second.RowOfA(l, y));
@@ -268,17 +300,11 @@ int RunDiff(const CliArgs& args, Progress& progress) {
     if (!r.sMap.empty())
         if (auto sProblem = ImageFormatProblem(r.sMap, ImageKind::kColour))
             return Trouble(r.sMap, *sProblem);
-    PrnBandReader readerA(DiffBudget()), readerB(DiffBudget());
-    std::vector<std::string> reasons;
+    JobPair jobs(r);
     try {
-        if (!OpenPrnBands(r.sA, readerA, reasons)) {
-            PrintReasons("diff", r.sA, reasons);
-            return kExitTrouble;
-        }
-        if (!OpenPrnBands(r.sB, readerB, reasons)) {
-            PrintReasons("diff", r.sB, reasons);
-            return kExitTrouble;
-        }
+        if (!jobs.Open()) return kExitTrouble;
+        PrnBandReader& readerA = jobs.A();
+        PrnBandReader& readerB = jobs.B();
         const PrnHeader& hA = readerA.GetHeader();
         const PrnHeader& hB = readerB.GetHeader();
         const DotRegion whole{0, 0, std::numeric_limits<std::int32_t>::max(),
@@ -333,20 +359,13 @@ int RunDiff(const CliArgs& args, Progress& progress) {
         options.pMap = map ? &*map : nullptr;
         JobComparison comparison(cutHeaderA, CutHeader(hB, cutB), options);
         comparison.CompareHeaders(hA, hB);
-        BandRowCursor rowsA(readerA, cutA), rowsB(readerB, cutB);
+        jobs.Cut(cutA, cutB);
         if (picture.sink)
-            rowsA.onBand = [&picture](const PrnBand& band) { picture.sink->Add(band); };
+            jobs.CursorA().onBand = [&picture](const PrnBand& band) { picture.sink->Add(band); };
         std::array<ComparedRow, kPrnMaxLayers> a{}, b{};
         progress.Begin("comparing " + PrintableText(r.sA) + " with " + PrintableText(r.sB));
         for (int y = 0; y < comparison.RowCount(); ++y) {
-            if (!rowsA.Rows(y, a)) {
-                PrintReasons("diff", r.sA, BandRefusalReasons(r.sA, readerA));
-                return kExitTrouble;
-            }
-            if (!rowsB.Rows(y, b)) {
-                PrintReasons("diff", r.sB, BandRefusalReasons(r.sB, readerB));
-                return kExitTrouble;
-            }
+            if (!jobs.Rows(y, a, b)) return kExitTrouble;
             comparison.AddRow(y, a.data(), b.data());
             if (y % 64 == 0)
                 progress.Update(static_cast<std::uint64_t>(y),

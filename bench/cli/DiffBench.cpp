@@ -7,9 +7,9 @@
 // (limit 1.2 x); and the worst case for the regions, a changed dot every 9 dots across and down
 // plate 0, reported on its own. The memory the command takes is its peak resident size above the
 // process's before it (limit 64 MB above `tintarium-cli --version`).
+#include "bench/cli/QuietCli.h"
 #include "bench/inspect/HalftoneJobFile.h"
 #include "bench/support/BesideFloor.h"
-#include "cli/Cli.h"
 #include "prn/PrnBandReader.h"
 #include "prn/PrnHeader.h"
 
@@ -32,13 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchFolder {
-    fs::path dir;
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using bench::RunQuietly;
+using bench::ScratchFolder;
 
 const fs::path& Scratch() {
     static ScratchFolder scratch{fs::temp_directory_path() /
@@ -138,19 +133,6 @@ const Pair& PairOf(std::uint32_t nWidth, std::uint32_t nHeight) {
     pair.bOk = bench::WriteHalftoneJob(job, pair.sA) && bench::WriteHalftoneJob(job, pair.sSame) &&
                WriteMovedCopy(pair.sA, pair.sMoved, 3, 2);
     return pair;
-}
-
-int RunQuietly(const std::vector<std::string>& words) {
-    std::fflush(stdout);
-    const int fdSaved = ::dup(STDOUT_FILENO);
-    std::FILE* pNull = std::fopen("/dev/null", "w");
-    ::dup2(::fileno(pNull), STDOUT_FILENO);
-    const int nStatus = RunCli(words);
-    std::fflush(stdout);
-    ::dup2(fdSaved, STDOUT_FILENO);
-    ::close(fdSaved);
-    std::fclose(pNull);
-    return nStatus;
 }
 
 // Both files read once as stored, in step, and compared by exclusive-or and bit counts: each

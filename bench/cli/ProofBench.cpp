@@ -2,9 +2,9 @@
 // photo-like halftones of 4 x 12000 x 9000 dots at 1 bit (limits: the full composite within
 // 1.3 x, the --fit 1024x1024 preview within 2 x) and at 8 bits (reported). Both write .ppm, so
 // that the figures are the proof's and not an encoder's.
+#include "bench/cli/QuietCli.h"
 #include "bench/inspect/HalftoneJobFile.h"
 #include "bench/support/BesideFloor.h"
-#include "cli/Cli.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,13 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchFolder {
-    fs::path dir;
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using bench::RunQuietly;
+using bench::ScratchFolder;
 
 const fs::path& Scratch() {
     static ScratchFolder scratch{fs::temp_directory_path() /
@@ -46,19 +41,6 @@ const std::string& JobOf(std::uint32_t nBits) {
         if (!bench::WriteHalftoneJob(job, sPath)) sPath = "unwritable";
     }
     return sPath;
-}
-
-int RunQuietly(const std::vector<std::string>& words) {
-    std::fflush(stdout);
-    const int fdSaved = ::dup(STDOUT_FILENO);
-    std::FILE* pNull = std::fopen("/dev/null", "w");
-    ::dup2(::fileno(pNull), STDOUT_FILENO);
-    const int nStatus = RunCli(words);
-    std::fflush(stdout);
-    ::dup2(fdSaved, STDOUT_FILENO);
-    ::close(fdSaved);
-    std::fclose(pNull);
-    return nStatus;
 }
 
 void BM_Proof(benchmark::State& state, std::uint32_t nBits, bool bFit, double dLimit) {

@@ -6,8 +6,8 @@
 // into a new file beside the job, flushed to disk before it takes its name, as the command must
 // replace its output. The peak resident memory of the process is reported beside them.
 // `info` on a sparse 4 GiB job of 8 x 65536 x 65535 dots is timed alone, with its own peak memory.
+#include "bench/cli/QuietCli.h"
 #include "bench/support/BesideFloor.h"
-#include "cli/Cli.h"
 #include "prn/PrnBandReader.h"
 #include "prn/PrnHeader.h"
 
@@ -28,18 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::RunQuietly;
+using bench::ScratchFolder;
+
 constexpr std::uint32_t kWidth = 12000;
 constexpr std::uint32_t kHeight = 9000;
 constexpr std::uint32_t kLayers = 4;
-
-// A scratch folder removed when the benchmark ends.
-struct ScratchFolder {
-    fs::path dir;
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
 
 // The job, random dots with about half inked, written once into a scratch folder.
 const std::string& JobPath() {
@@ -81,20 +75,6 @@ void ReadJob(bool bDecode) {
     if (!bDecode) reader.KeepPacked();
     for (PrnBand band; reader.Next(band);)
         benchmark::DoNotOptimize(band.rows[0][0]);
-}
-
-// Runs the tool with its standard output thrown away.
-int RunQuietly(const std::vector<std::string>& words) {
-    std::fflush(stdout);
-    const int fdSaved = ::dup(STDOUT_FILENO);
-    std::FILE* pNull = std::fopen("/dev/null", "w");
-    ::dup2(::fileno(pNull), STDOUT_FILENO);
-    const int nStatus = RunCli(words);
-    std::fflush(stdout);
-    ::dup2(fdSaved, STDOUT_FILENO);
-    ::close(fdSaved);
-    std::fclose(pNull);
-    return nStatus;
 }
 
 double PeakResidentMB() {

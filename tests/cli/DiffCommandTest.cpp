@@ -1,6 +1,7 @@
 // tintarium-cli diff on generated pairs: the exit status as cmp has it, the header differences,
 // and each plate's changed dots against a plain dot-by-dot reference.
 #include "CliFixture.h"
+#include "DiffJobs.h"
 #include "prn/DotCodes.h"
 
 #include <gtest/gtest.h>
@@ -11,28 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct DiffJob {
-    std::vector<cv::Mat> layers;
-    unsigned nBits = 1;
-    int nDpi = 720;
-};
-
-// Random dot values as the reader gives them at the depth.
-DiffJob RandomDiffJob(unsigned nBits, int nLayers, int nWidth, int nHeight, std::uint64_t nSeed) {
-    DiffJob job;
-    job.nBits = nBits;
-    cv::RNG rng(nSeed);
-    for (int l = 0; l < nLayers; ++l) {
-        cv::Mat layer(nHeight, nWidth, CV_8UC1);
-        for (int y = 0; y < nHeight; ++y)
-            for (int x = 0; x < nWidth; ++x)
-                layer.at<std::uint8_t>(y, x) = DotCodes::ReadBackValue(
-                    nBits, rng.uniform(0, static_cast<int>(DotCodes::MaxCode(nBits)) + 1));
-        job.layers.push_back(layer);
-    }
-    return job;
-}
 
 // The changed dots of each plate, dot by dot: codes compared in ink, a dot only one job has
 // changed when inked.

@@ -2,6 +2,7 @@
 // against a plain reference over every shift, moves under --shift, tone under --window, the
 // rectangle of --region, padding that never counts, and the map of -o.
 #include "CliFixture.h"
+#include "DiffJobs.h"
 #include "prn/DotCodes.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +16,12 @@
 
 namespace {
 
-struct ToleranceJob {
-    std::vector<cv::Mat> layers;
-    unsigned nBits = 1;
-};
-
 std::uint8_t TopValue(unsigned nBits) {
     return DotCodes::ReadBackValue(nBits, DotCodes::MaxCode(nBits));
 }
 
-ToleranceJob NoiseJob(unsigned nBits, int nLayers, int nWidth, int nHeight, std::uint64_t nSeed) {
-    ToleranceJob job;
-    job.nBits = nBits;
-    cv::RNG rng(nSeed);
-    for (int l = 0; l < nLayers; ++l) {
-        cv::Mat layer(nHeight, nWidth, CV_8UC1);
-        for (int y = 0; y < nHeight; ++y)
-            for (int x = 0; x < nWidth; ++x)
-                layer.at<std::uint8_t>(y, x) = DotCodes::ReadBackValue(
-                    nBits, rng.uniform(0, static_cast<int>(DotCodes::MaxCode(nBits)) + 1));
-        job.layers.push_back(layer);
-    }
-    return job;
-}
-
 // Dot (x, y) of the plate as ink x 255 / largest code; blank outside the job.
-int InkKey(const ToleranceJob& j, std::size_t l, int x, int y) {
+int InkKey(const DiffJob& j, std::size_t l, int x, int y) {
     if (l >= j.layers.size() || x < 0 || y < 0 || y >= j.layers[l].rows || x >= j.layers[l].cols)
         return 0;
     const unsigned nMax = DotCodes::MaxCode(j.nBits);
@@ -49,8 +30,8 @@ int InkKey(const ToleranceJob& j, std::size_t l, int x, int y) {
 
 // The dots (x, y), over every place either job reaches, where A's dot differs from B's dot at
 // (x + dx, y + dy).
-std::uint64_t ReferenceChangedAfter(const ToleranceJob& a, const ToleranceJob& b, std::size_t l,
-                                    int dx, int dy) {
+std::uint64_t ReferenceChangedAfter(const DiffJob& a, const DiffJob& b, std::size_t l, int dx,
+                                    int dy) {
     const int nWidth = std::max(a.layers[0].cols, b.layers[0].cols);
     const int nHeight = std::max(a.layers[0].rows, b.layers[0].rows);
     std::uint64_t n = 0;
@@ -62,9 +43,9 @@ std::uint64_t ReferenceChangedAfter(const ToleranceJob& a, const ToleranceJob& b
 
 // B as A moved by (dx, dy) on plate nPlate (B's dot x + dx, y + dy is A's x, y), what enters
 // from outside A filled with noise of seed nSeed, and nFlips dots flipped after.
-ToleranceJob Moved(const ToleranceJob& a, std::size_t nPlate, int dx, int dy, int nFlips,
-                   unsigned nBitsB, std::uint64_t nSeed) {
-    ToleranceJob b = NoiseJob(nBitsB, static_cast<int>(a.layers.size()), a.layers[0].cols,
+DiffJob Moved(const DiffJob& a, std::size_t nPlate, int dx, int dy, int nFlips, unsigned nBitsB,
+              std::uint64_t nSeed) {
+    DiffJob b = RandomDiffJob(nBitsB, static_cast<int>(a.layers.size()), a.layers[0].cols,
                               a.layers[0].rows, nSeed);
     for (std::size_t l = 0; l < a.layers.size(); ++l)
         for (int y = 0; y < a.layers[l].rows; ++y)
@@ -107,8 +88,8 @@ class DiffOffsetTest : public CliFixture, public testing::WithParamInterface<Off
 
 TEST_P(DiffOffsetTest, FindsTheShiftAndCountsWhatChangedAfterIt) {
     const OffsetCase& c = GetParam();
-    const ToleranceJob a = NoiseJob(c.nBitsA, 3, c.nWidth, c.nHeight, 11);
-    const ToleranceJob b = Moved(a, 1, c.dx, c.dy, c.nFlips, c.nBitsB, 12);
+    const DiffJob a = RandomDiffJob(c.nBitsA, 3, c.nWidth, c.nHeight, 11);
+    const DiffJob b = Moved(a, 1, c.dx, c.dy, c.nFlips, c.nBitsB, 12);
     WritePrn("a.prn", a.layers, a.nBits);
     WritePrn("b.prn", b.layers, b.nBits);
     const CliResult r = Run({"diff", "a.prn", "b.prn", "--json"});
@@ -139,13 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Shifts, DiffOffsetTest, testing::ValuesIn(kOffsetCases)
 
 TEST_F(DiffOffsetTest, APlateMovedWithinItsMarginHasNothingChangedAfterItsOffset) {
     // Ink only inside a blank margin of 20 dots: moved by 3 dots, nothing leaves or enters.
-    ToleranceJob a = NoiseJob(1, 4, 80, 60, 61);
+    DiffJob a = RandomDiffJob(1, 4, 80, 60, 61);
     for (cv::Mat& layer : a.layers) {
         cv::Mat inside = layer(cv::Rect(20, 20, 40, 20)).clone();
         layer.setTo(0);
         inside.copyTo(layer(cv::Rect(20, 20, 40, 20)));
     }
-    ToleranceJob b = a;
+    DiffJob b = a;
     b.layers[2] = cv::Mat(60, 80, CV_8UC1, cv::Scalar(0));
     a.layers[2](cv::Rect(0, 0, 77, 60)).copyTo(b.layers[2](cv::Rect(3, 0, 77, 60)));
     WritePrn("a.prn", a.layers, 1);
@@ -173,7 +154,7 @@ protected:
 TEST_F(DiffToleranceTest, TextMovedByTwoDotsIsAMoveUnderShiftTwo) {
     // A block of "text" moved two dots right, and elsewhere a real change.
     cv::Mat a = Blank(120, 60), b = Blank(120, 60);
-    cv::Mat text = NoiseJob(1, 1, 14, 9, 3).layers[0];
+    cv::Mat text = RandomDiffJob(1, 1, 14, 9, 3).layers[0];
     text.copyTo(a(cv::Rect(10, 10, 14, 9)));
     text.copyTo(b(cv::Rect(12, 10, 14, 9)));
     b(cv::Rect(80, 40, 5, 3)).setTo(255);
@@ -246,7 +227,8 @@ class DiffToneTest : public CliFixture, public testing::WithParamInterface<ToneC
 
 TEST_P(DiffToneTest, CountsTheDotsAPlainWindowMeanFindsChanged) {
     const ToneCase& c = GetParam();
-    const ToleranceJob a = NoiseJob(c.nBitsA, 2, 41, 23, 71), b = NoiseJob(c.nBitsB, 2, 37, 26, 72);
+    const DiffJob a = RandomDiffJob(c.nBitsA, 2, 41, 23, 71),
+                  b = RandomDiffJob(c.nBitsB, 2, 37, 26, 72);
     WritePrn("a.prn", a.layers, a.nBits);
     WritePrn("b.prn", b.layers, b.nBits);
     const CliResult r = Run({"diff", "a.prn", "b.prn", "--json", "--window",
@@ -282,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, DiffToneTest, testing::ValuesIn(kToneCases),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST_F(DiffToleranceTest, PaddingBitsBeyondTheDotsNeverCount) {
-    const ToleranceJob a = NoiseJob(1, 3, 37, 12, 21);
+    const DiffJob a = RandomDiffJob(1, 3, 37, 12, 21);
     WritePrn("a.prn", a.layers, 1);
     std::ifstream in(PathOf("a.prn"), std::ios::binary);
     std::stringstream bytes;
@@ -303,7 +285,7 @@ TEST_F(DiffToleranceTest, PaddingBitsBeyondTheDotsNeverCount) {
 }
 
 TEST_F(DiffToleranceTest, AChangeOnLayerSixOfEightIsOnThatPlateAlone) {
-    ToleranceJob a = NoiseJob(2, 8, 33, 21, 31), b = a;
+    DiffJob a = RandomDiffJob(2, 8, 33, 21, 31), b = a;
     b.layers[6] = b.layers[6].clone();
     b.layers[6](cv::Rect(4, 5, 3, 2)).setTo(255 - 85);
     WritePrn("a.prn", a.layers, 2);
@@ -321,7 +303,7 @@ TEST_F(DiffToleranceTest, AChangeOnLayerSixOfEightIsOnThatPlateAlone) {
 }
 
 TEST_F(DiffToleranceTest, ARegionComparesOnlyItsRectangleInTheJobsPlaces) {
-    cv::Mat a = NoiseJob(8, 1, 80, 50, 41).layers[0], b = a.clone();
+    cv::Mat a = RandomDiffJob(8, 1, 80, 50, 41).layers[0], b = a.clone();
     b.at<std::uint8_t>(5, 6) ^= 1;   // outside the rectangle
     b.at<std::uint8_t>(30, 40) ^= 1; // inside
     WritePrn("a.prn", {a}, 8);
@@ -335,10 +317,10 @@ TEST_F(DiffToleranceTest, ARegionComparesOnlyItsRectangleInTheJobsPlaces) {
 }
 
 TEST_F(DiffToleranceTest, TheMapKeepsOneChangedDotVisibleAtAnyReduction) {
-    ToleranceJob a = NoiseJob(1, 4, 400, 300, 51);
+    DiffJob a = RandomDiffJob(1, 4, 400, 300, 51);
     for (cv::Mat& layer : a.layers)
         layer(cv::Rect(200, 100, 50, 50)).setTo(0);
-    ToleranceJob b = a;
+    DiffJob b = a;
     b.layers[3] = b.layers[3].clone();
     b.layers[3].at<std::uint8_t>(123, 217) = 255; // ink only in B
     WritePrn("a.prn", a.layers, 1);

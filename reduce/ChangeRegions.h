@@ -5,6 +5,8 @@
 // joined by a union of their regions, and a region none of whose runs is among them is closed,
 // so memory stays bounded by what 9 rows can hold. The closed regions are counted, and the
 // largest kept.
+#include "reduce/RowDifference.h"
+
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -26,11 +28,8 @@ public:
     static constexpr int kReach = 8;
 
     // Dots [x0, x1] of a row, inclusive, of which nDots changed, no two of them more than
-    // kReach apart.
-    struct Run {
-        int x0 = 0, x1 = 0;
-        std::uint64_t nDots = 0;
-    };
+    // kReach apart: the runs the row loops find.
+    using Run = RowDifference::DotRun;
 
     explicit ChangeRegions(std::size_t nKept) : m_nKept(nKept) {}
 

@@ -108,8 +108,11 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
     const auto kindOf = [](bool bInkA, bool bInkB) {
         return bInkA && bInkB ? ChangeMap::kBoth : bInkA ? ChangeMap::kOnlyA : ChangeMap::kOnlyB;
     };
+    // The map is marked by dot unless tone windows make the changes.
+    const bool bMarkDots = m_options.pMap && !m_tone;
+    std::uint64_t nUnlisted = 0; // changed dots counted but not listed
     const bool bBothPacked = a.p && b.p && a.bPacked && b.bPacked;
-    if (bBothPacked && nA == nB && (!m_options.pMap || m_tone)) {
+    if (bBothPacked && nA == nB && !bMarkDots) {
         // Runs straight from the stored bits: a plate that changed everywhere costs no more than
         // its words.
         std::uint64_t nSetA = 0, nSetB = 0;
@@ -118,17 +121,14 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
                                          nSetA, nSetB);
         c.nSumA += nSetA * 255;
         c.nSumB += nSetB * 255;
-        m_runs.clear();
         std::uint64_t nChanged = 0;
-        for (const RowDifference::DotRun& run : m_dotRuns) {
-            m_runs.push_back({run.x0, run.x1, run.nDots});
+        for (const ChangeRegions::Run& run : m_dotRuns)
             nChanged += run.nDots;
-        }
         c.nDotChanged += nChanged;
         // Under a tone window the dots are only counted; the windows make the regions.
         if (m_tone) return;
         c.nChanged += nChanged;
-        m_regions[l].AddRow(y, m_runs);
+        m_regions[l].AddRow(y, m_dotRuns);
         return;
     }
     if (bBothPacked) {
@@ -141,7 +141,7 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
         RowDifference::FindSetBits(b.p, nC, nB, m_changedAt);
         c.nSumA += (nSetA + (nTailAAt - nCommonAt)) * 255;
         c.nSumB += (nSetB + (m_changedAt.size() - nTailAAt)) * 255;
-        if (m_options.pMap)
+        if (bMarkDots)
             for (const int x : m_changedAt) {
                 const auto ux = static_cast<std::size_t>(x);
                 m_kinds.push_back(kindOf(ux < nA && RowDifference::BitAt(a.p, ux),
@@ -150,10 +150,14 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
     } else {
         const std::uint8_t* pKeysA = a.p ? Keys(m_a, a, nWidthA, m_scratchA) : nullptr;
         const std::uint8_t* pKeysB = b.p ? Keys(m_b, b, nWidthB, m_scratchB) : nullptr;
-        if (nC > 0) RowDifference::FindDifferentValues(pKeysA, pKeysB, nC, m_changedAt);
+        // Under a tone window the dots are only counted: the windows make the regions.
+        if (nC > 0 && m_tone)
+            nUnlisted = RowDifference::CountDifferentValues(pKeysA, pKeysB, nC);
+        else if (nC > 0)
+            RowDifference::FindDifferentValues(pKeysA, pKeysB, nC, m_changedAt);
         if (pKeysA) RowDifference::FindInkedValues(pKeysA, nC, nA, m_changedAt);
         if (pKeysB) RowDifference::FindInkedValues(pKeysB, nC, nB, m_changedAt);
-        if (m_options.pMap)
+        if (bMarkDots)
             for (const int x : m_changedAt) {
                 const auto ux = static_cast<std::size_t>(x);
                 m_kinds.push_back(kindOf(ux < nA && pKeysA[ux], ux < nB && pKeysB[ux]));
@@ -168,7 +172,7 @@ void JobComparison::ComparePlate(std::size_t l, int y, const ComparedRow& a, con
         c.nSumA += sum(a, nA);
         c.nSumB += sum(b, nB);
     }
-    c.nDotChanged += m_changedAt.size();
+    c.nDotChanged += m_changedAt.size() + nUnlisted;
     if (!m_tone) {
         c.nChanged += m_changedAt.size();
         AddChanges(l, y);

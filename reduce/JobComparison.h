@@ -138,7 +138,7 @@ private:
     std::vector<std::uint8_t> m_kinds;
     std::vector<bool> m_moreInA;
     std::vector<ChangeRegions::Run> m_runs;
-    std::vector<RowDifference::DotRun> m_dotRuns;
-    std::vector<std::uint64_t> m_words; // a row's differing bits
+    std::vector<ChangeRegions::Run> m_dotRuns; // found straight from stored bits
+    std::vector<std::uint64_t> m_words;        // a row's differing bits
     std::vector<std::uint8_t> m_scratchA, m_scratchB;
 };
